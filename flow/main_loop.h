@@ -1,0 +1,5 @@
+// The program's main body and the frame loop of one mission.
+#pragma once
+
+[[noreturn]] void mainProgram();
+void playMission();

@@ -1,0 +1,58 @@
+// One trace line per shown page, in the field order tools rely on.
+#include "flow/trace.h"
+
+#include <cstdio>
+#include <string>
+
+#include "gfx/display.h"
+#include "host/clock.h"
+#include "host/host.h"
+#include "io/effects.h"
+#include "io/keyboard.h"
+#include "io/music.h"
+#include "world/state.h"
+
+Screen currentScreen = Screen::kTitle;
+
+namespace {
+
+const char* screenName(Screen screen) {
+  switch (screen) {
+    case Screen::kTitle: return "title";
+    case Screen::kDemo: return "demo";
+    case Screen::kIntro: return "intro";
+    case Screen::kPlay: return "play";
+    case Screen::kPause: return "pause";
+    case Screen::kComplete: return "complete";
+    case Screen::kGameOver: return "gameover";
+    case Screen::kFinal: return "final";
+  }
+  return "title";
+}
+
+template <typename Table>
+int countActive(const Table& table) {
+  int n = 0;
+  for (int i = 1; i <= Table::kUsable; ++i) n += table.active[i] != 0;
+  return n;
+}
+
+}  // namespace
+
+void traceShowPage() {
+  if (!hostTraceEnabled()) return;
+  int shots = 0;
+  for (int i = 1; i <= kPlayerShotSlots; ++i) shots += playerShotActive[i] != 0;
+  char line[512];
+  std::snprintf(line, sizeof line,
+                "retrace=%llu screen=%s mission=%u ships=%d credits=%u targets=%d time=%u total=%lu "
+                "frame=%u scroll=%u x=%d vx=%d vy=%d enemies=%d eshots=%d bonuses=%d explosions=%d "
+                "pshots=%d keys=%u tune=%u sound=%u seed=%lu",
+                static_cast<unsigned long long>(retraceCount()), screenName(currentScreen), mission,
+                ships, credits, targetsLeft, missionTime, static_cast<unsigned long>(totalTime),
+                frameCount, scrollOffset, player.x, player.vx, player.vy, countActive(enemies),
+                countActive(enemyShots), countActive(bonuses), countActive(explosions), shots,
+                static_cast<unsigned>(keyBits), static_cast<unsigned>(tuneSelect), soundValue,
+                static_cast<unsigned long>(randomSeed));
+  hostTraceLine(line);
+}

@@ -1,0 +1,7 @@
+// An empty built-in data set, used until the free data set is compiled into the program.
+#include "host/files.h"
+
+const BuiltinFile* builtinFiles(uint32_t* count) {
+  *count = 0;
+  return nullptr;
+}

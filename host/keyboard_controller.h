@@ -1,0 +1,13 @@
+// The keyboard controller: an ordered stream of PC scan-code set 1 bytes (make, break, E0h
+// prefixes) from the window, game controllers or the key script. Each byte raises interrupt 9;
+// port 60h reads the byte being delivered. The BIOS handler that vector 9 holds when the game's
+// handler is removed turns make codes into keys of the typeahead buffer (host/bios.h).
+#pragma once
+#include <cstdint>
+
+void keyboardControllerPush(uint8_t scanCode);
+// Delivers queued bytes, one interrupt each, while interrupts are enabled.
+void keyboardControllerDeliver();
+uint8_t keyboardControllerData();  // port 60h
+// The BIOS's own interrupt 9 handler (what getInterruptVector(9) returns before the game installs).
+void biosKeyboardHandler();

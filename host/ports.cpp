@@ -1,0 +1,24 @@
+// I/O port dispatch to the VGA model, the interval timer and speaker, and the keyboard controller.
+#include "host/ports.h"
+
+#include "host/keyboard_controller.h"
+#include "host/pit.h"
+#include "host/vga.h"
+
+uint8_t inPort(uint16_t port) {
+  if (port >= 0x3C0 && port <= 0x3DA) return vgaIn(port);
+  if (port == 0x60) return keyboardControllerData();
+  if ((port >= 0x40 && port <= 0x43) || port == 0x61) return pitIn(port);
+  return 0xFF;
+}
+
+void outPort(uint16_t port, uint8_t value) {
+  if (port >= 0x3C0 && port <= 0x3DA) vgaOut(port, value);
+  else if ((port >= 0x40 && port <= 0x43) || port == 0x61) pitOut(port, value);
+  // 20h (end of interrupt) and the keyboard acknowledge have no counterpart here.
+}
+
+void outPortWord(uint16_t port, uint16_t value) {
+  outPort(port, static_cast<uint8_t>(value & 0xFF));
+  outPort(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+}

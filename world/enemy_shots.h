@@ -1,0 +1,4 @@
+// Enemy shots: flight, animation, leaving the screen and hitting the player.
+#pragma once
+
+void updateEnemyShots();
