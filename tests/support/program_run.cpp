@@ -1,0 +1,123 @@
+// Whole-program runs and small data fixtures for tests.
+#include "tests/support/program_run.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+std::string makeTempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base ? base : "/tmp") + "/tcgame-test-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return buffer.data();
+}
+
+ProgramResult runProgram(const std::string& binary, const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& env, const std::string& dir) {
+  const std::string outPath = dir + "/.stdout", errPath = dir + "/.stderr";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    std::freopen(outPath.c_str(), "w", stdout);
+    std::freopen(errPath.c_str(), "w", stderr);
+    std::vector<std::string> envStrings;
+    for (const char* keep : {"PATH", "HOME", "TMPDIR"})
+      if (const char* v = std::getenv(keep)) envStrings.push_back(std::string(keep) + "=" + v);
+    envStrings.push_back("XDG_DATA_HOME=" + dir + "/.xdg");
+    for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
+    std::vector<char*> envp, argv;
+    for (auto& s : envStrings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string program = binary;
+    argv.push_back(program.data());
+    std::vector<std::string> argsCopy = args;
+    for (auto& a : argsCopy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execve(binary.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ProgramResult result;
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.out = slurp(outPath);
+  result.err = slurp(errPath);
+  std::remove(outPath.c_str());
+  std::remove(errPath.c_str());
+  return result;
+}
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> readBytes(const std::string& path) {
+  const std::string s = slurp(path);
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+std::vector<std::string> readLines(const std::string& path) {
+  std::istringstream in(slurp(path));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<uint8_t> fixtureSpriteBank(int count, int height) {
+  std::vector<uint8_t> data;
+  std::vector<uint16_t> offsets;
+  for (int k = 0; k < count; ++k) {
+    offsets.push_back(static_cast<uint16_t>(data.size()));
+    const int colour = k % 15 + 1;
+    data.push_back(static_cast<uint8_t>(height));
+    data.push_back(1);
+    for (int r = 0; r < height; ++r) data.push_back(0xFF);  // mask
+    for (int plane = 0; plane < 4; ++plane)
+      for (int r = 0; r < height; ++r) data.push_back((colour >> plane) & 1 ? 0xFF : 0x00);
+  }
+  std::vector<uint8_t> file;
+  auto put16 = [&](uint16_t v) {
+    file.push_back(static_cast<uint8_t>(v & 0xFF));
+    file.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  put16(static_cast<uint16_t>(count));
+  put16(static_cast<uint16_t>(data.size()));
+  for (uint16_t o : offsets) put16(o);
+  file.insert(file.end(), data.begin(), data.end());
+  return file;
+}
+
+std::vector<uint8_t> fixtureFont() {
+  std::vector<uint8_t> font(2048);
+  for (int c = 0; c < 256; ++c) {
+    uint8_t* g = &font[8 * c];
+    g[0] = g[7] = 0xFF;
+    for (int r = 1; r < 7; ++r) g[r] = 0x81;
+  }
+  return font;
+}
+
+void writeStartupFixture(const std::string& dir) {
+  writeBytes(dir + "/blocks.spr", fixtureSpriteBank(110, 32));
+  writeBytes(dir + "/ships.spr", fixtureSpriteBank(106, 8));
+  writeBytes(dir + "/vantr.fnt", fixtureFont());
+}
