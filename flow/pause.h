@@ -1,7 +1,11 @@
-// The pause screen and the panel boxes it draws.
+// The pause screen: a panel that grows out of the middle of the play area, shows the times, the
+// credits and the sound setting (changed with Left and Right), and shrinks away on Space, Enter or
+// Esc. drawPanelBox draws a framed box straight into display memory through set/reset.
 #pragma once
 #include <cstdint>
 
 void pauseScreen();
+// Byte columns column..column + width and lines top..bottom of the page at drawPage: filled with
+// fillColour, framed by a one-pixel border of edgeColour. No clipping; width at least 1.
 void drawPanelBox(uint8_t column, int16_t top, uint8_t width, int16_t bottom, uint8_t edgeColour,
                   uint8_t fillColour);

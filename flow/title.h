@@ -1,6 +1,14 @@
-// Title sequence and demo: the title picture on both paths, the wait for a key, the fades, the
-// backdrop on both pages, "cfg", and the demo game replayed from "demo".
+// Title sequence and demo: the title picture on both paths (the 256-colour reveal on VGA, the
+// 16-colour picture with its palette on EGA), the wait of about nine seconds for a key, the fades,
+// the backdrop below the play area on both pages, the start settings from "cfg", and the demo game
+// replayed from the key states in "demo".
 #pragma once
+#include <cstdint>
 
 void titleSequence();
 void runDemo();
+
+// The EGA title palette, registers 0..15.
+extern const uint8_t egaTitlePalette[16];
+// Reads "cfg" into mission, lastMission and credits (defaults and range rules in title.cpp).
+void readStartSettings();
