@@ -1,23 +1,37 @@
 // Picture files and chunk search: the two work buffers, findTag over fileBuffer, big-endian
 // numbers, ByteRun1 unpacking, the 16-colour "vzk" pictures and the 256-colour "intro.pak".
+// Every reader here stays inside the file held in fileBuffer and inside its destination buffer.
 #pragma once
 #include <cstdint>
 #include <string>
 
 constexpr uint16_t kFileBufferSize = 32000;
 constexpr uint32_t kPictureBufferSize = 64000;
+constexpr uint16_t kPlanarPictureBytes = 32000;  // 200 lines x 4 planes x 40 bytes
 
 extern uint8_t* fileBuffer;      // 32000 bytes
 extern uint16_t fileBufferLength;
 extern uint8_t* pictureBuffer;   // 64000 bytes
 
-// Allocates the two work buffers (start-up).
+// Allocates the two work buffers (start-up); a second call keeps the buffer already there.
 void allocatePictureBuffer();
 void allocateFileBuffer();
-// Reads a whole file into fileBuffer (at most 32000 bytes); false when it cannot be opened.
+// Reads a whole file into fileBuffer; false when it cannot be opened, and then fileBuffer and
+// fileBufferLength stay as the last file left them. Of a file longer than the buffer only the
+// first 32000 bytes are read (and a line on standard error says so).
 bool readFileBuffer(const std::string& fileName);
+// Byte position of the file held in fileBuffer; 0 for a position outside the file.
+uint8_t fileByte(int32_t position);
+// Position just after the first occurrence of tag in the file in fileBuffer, or -1.
 int32_t findTag(const char* tag);
+// count bytes of the file from position as a big-endian number (bytes outside the file are 0).
 uint32_t readBigEndian(int32_t position, int count);
-uint16_t unpackBits(const uint8_t* source, uint8_t* destination, uint16_t length);
+// ByteRun1: decodes length source bytes into destination, writing at most capacity bytes (the
+// rest of a longer output is dropped). Returns the bytes written, or 0 for malformed input.
+uint16_t unpackBits(const uint8_t* source, uint8_t* destination, uint16_t length, uint16_t capacity);
 void loadPicture(const std::string& fileName);
 void unpackTitlePicture();
+// The stop for a file without a chunk it must have: keyboard and timer handlers removed, text
+// mode, "ERROR" on standard output when printError, a line naming file and chunk on standard
+// error, exit code 0.
+[[noreturn]] void stopForMissingChunk(const std::string& fileName, const char* tag, bool printError);

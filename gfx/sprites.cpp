@@ -1,9 +1,184 @@
-// Placeholder until this area lands: names defined, no behaviour yet.
+// Sprite banks and the two blitters over the planar display memory. Both blitters clip a sprite
+// to the 320x150 play window at drawPage and work a byte (8 pixels) at a time: the mask goes in
+// with set/reset through the bit mask, the colour planes are ORed in one plane at a time.
 #include "gfx/sprites.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "flow/system.h"
+#include "gfx/display.h"
+#include "host/host.h"
+#include "host/vga.h"
 
 SpriteBank blocksBank;
 SpriteBank shipsBank;
 uint8_t shadowColour = 7;
-bool loadSpriteBank(const std::string&, SpriteBank&) { return true; }
-void drawSprite(const SpriteBank&, uint16_t, int16_t, int16_t) {}
-void drawSilhouette(const SpriteBank&, uint16_t, int16_t, int16_t) {}
+
+namespace {
+
+constexpr int kWindowColumns = 40;
+
+// Graphics controller indexes.
+constexpr uint8_t kSetReset = 0;
+constexpr uint8_t kEnableSetReset = 1;
+constexpr uint8_t kFunctionSelect = 3;
+constexpr uint8_t kGraphicsMode = 5;
+constexpr uint8_t kColourDontCare = 7;
+constexpr uint8_t kBitMask = 8;
+
+uint16_t littleEndian(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
+
+// The visible part of a sprite at (x, y): source rows firstRow.. (rows of them) drawn from window
+// line `line` on, and display columns firstColumn..lastColumn of each line. Rows are cut at both
+// window edges whatever the height; columns follow the three cases of the blitters (unclipped,
+// right clip, left clip) and never leave the line's 40 bytes, whatever the width.
+struct Clip {
+  int firstRow;
+  int rows;
+  int line;
+  int firstColumn;
+  int lastColumn;
+  int x;
+};
+
+bool clipToWindow(uint8_t height, uint8_t width, int16_t x, int16_t y, Clip& clip) {
+  if (height == 0 || width == 0) return false;
+  const int top = std::max(0, -static_cast<int>(y));
+  const int bottom = std::min(static_cast<int>(height), kPlayWindowLines - y);
+  if (bottom - top <= 0) return false;
+  clip.firstRow = top;
+  clip.rows = bottom - top;
+  clip.line = y + top;
+  clip.x = x;
+  if (x >= 0) {
+    clip.firstColumn = x >> 3;
+    clip.lastColumn = std::min(kWindowColumns - 1, clip.firstColumn + width);
+  } else {
+    const int skipped = (-x - 1) / 8;
+    clip.firstColumn = 0;
+    clip.lastColumn = std::min(kWindowColumns - 1, width - skipped - 1);
+  }
+  return clip.firstColumn <= clip.lastColumn;
+}
+
+// Display byte `column` of one sprite row shifted to x: the 8 row bits that fall into it, from
+// the source bytes on either side of it (bytes outside the row count as 0).
+uint8_t shiftedByte(const uint8_t* row, int width, int x, int column) {
+  const int bit = 8 * column - x;  // row bit that lands on the column's leftmost pixel
+  const int k = bit >> 3;
+  const int r = bit & 7;
+  const unsigned left = (k >= 0 && k < width) ? row[k] : 0;
+  const unsigned right = (k + 1 >= 0 && k + 1 < width) ? row[k + 1] : 0;
+  return static_cast<uint8_t>(((left << r) | (right >> (8 - r))) & 0xFF);
+}
+
+// Calls visit(display offset, shifted byte) for every visible byte of one plane, rows top to
+// bottom, columns left to right.
+template <typename Visit>
+void forEachVisibleByte(const uint8_t* plane, uint8_t width, const Clip& clip, Visit visit) {
+  for (int r = 0; r < clip.rows; ++r) {
+    const uint8_t* row = plane + (clip.firstRow + r) * width;
+    const uint16_t lineStart = static_cast<uint16_t>(drawPage + kLineBytes * (clip.line + r));
+    for (int column = clip.firstColumn; column <= clip.lastColumn; ++column)
+      visit(static_cast<uint16_t>(lineStart + column), shiftedByte(row, width, clip.x, column));
+  }
+}
+
+// Set/reset through the bit mask: a read loads the latches, the write puts the set/reset colour
+// into every plane where the mask byte has a 1 and the latched pixels elsewhere.
+void fillThroughMask(const uint8_t* mask, uint8_t width, const Clip& clip, uint8_t colour) {
+  setGraphicsRegister(kSetReset, colour);
+  setGraphicsRegister(kEnableSetReset, 0x0F);
+  forEachVisibleByte(mask, width, clip, [](uint16_t offset, uint8_t bits) {
+    setGraphicsRegister(kBitMask, bits);
+    (void)videoRead(offset);
+    videoWrite(offset, 0);
+  });
+}
+
+}  // namespace
+
+bool loadSpriteBank(const std::string& fileName, SpriteBank& bank) {
+  GameFile file = openForReading(fileName);
+  if (!file.open) return false;
+  uint8_t header[4];
+  if (readFile(file, header, sizeof header) < sizeof header) return false;
+  const uint16_t count = littleEndian(header);
+  const uint16_t size = littleEndian(header + 2);
+  std::vector<uint8_t> table(2u * count);
+  if (readFile(file, table.data(), static_cast<uint32_t>(table.size())) < table.size()) return false;
+  // The offset table has room for kMaxSprites; further entries are read past (so the data block
+  // is found where the file format puts it) and those sprites are not available.
+  const uint16_t kept = std::min<uint16_t>(count, kMaxSprites);
+  if (count > kMaxSprites)
+    hostErrorLine("tcgame: \"" + fileName + "\" holds " + std::to_string(count) + " sprites; only the first " +
+                  std::to_string(kMaxSprites) + " are used");
+  bank.count = kept;
+  for (int k = 0; k < kept; ++k) bank.offsets[k] = littleEndian(&table[2 * k]);
+  delete[] bank.data;
+  bank.data = new uint8_t[size]();  // a short data block leaves the rest zero
+  bank.size = size;
+  readFile(file, bank.data, size);
+  closeFile(file);
+  return true;
+}
+
+bool spriteRecord(const SpriteBank& bank, uint16_t index, Sprite& sprite) {
+  if (index >= bank.count || index > kMaxSprites || bank.data == nullptr) return false;
+  const uint32_t start = bank.offsets[index];
+  if (start + 2 > bank.size) return false;
+  const uint8_t height = bank.data[start];
+  const uint8_t width = bank.data[start + 1];
+  if (start + 2 + 5u * height * width > bank.size) return false;
+  sprite = {height, width, bank.data + start + 2};
+  return true;
+}
+
+void drawSprite(const Sprite& sprite, int16_t x, int16_t y) {
+  Clip clip;
+  if (!clipToWindow(sprite.height, sprite.width, x, y, clip)) return;
+  const int planeBytes = sprite.height * sprite.width;
+  // Mask pass: every pixel under the mask becomes colour 0.
+  fillThroughMask(sprite.planes, sprite.width, clip, 0);
+  // Colour passes: read mode 1 with no colour cared about only loads the latches; OR adds each
+  // colour plane's bits to what the mask pass left.
+  setGraphicsRegister(kEnableSetReset, 0x00);
+  setGraphicsRegister(kFunctionSelect, 0x10);
+  setGraphicsRegister(kGraphicsMode, 0x08);
+  setGraphicsRegister(kColourDontCare, 0x00);
+  setGraphicsRegister(kBitMask, 0xFF);
+  for (int p = 0; p < 4; ++p) {
+    setMapMask(static_cast<uint8_t>(1 << p));
+    forEachVisibleByte(sprite.planes + (p + 1) * planeBytes, sprite.width, clip, [](uint16_t offset, uint8_t bits) {
+      (void)videoRead(offset);
+      videoWrite(offset, bits);
+    });
+  }
+  setGraphicsRegister(kFunctionSelect, 0x00);
+  setGraphicsRegister(kGraphicsMode, 0x00);
+  setGraphicsRegister(kColourDontCare, 0x0F);
+  setMapMask(0x0F);
+}
+
+void drawSprite(const SpriteBank& bank, uint16_t index, int16_t x, int16_t y) {
+  Sprite sprite;
+  if (spriteRecord(bank, index, sprite)) drawSprite(sprite, x, y);
+}
+
+void drawMaskFill(const uint8_t* mask, uint8_t height, uint8_t width, int16_t x, int16_t y, uint8_t colour) {
+  Clip clip;
+  if (!clipToWindow(height, width, x, y, clip)) return;
+  fillThroughMask(mask, width, clip, colour);
+  setGraphicsRegister(kBitMask, 0xFF);
+  setGraphicsRegister(kEnableSetReset, 0x00);
+}
+
+void drawSilhouette(const Sprite& sprite, int16_t x, int16_t y) {
+  drawMaskFill(sprite.planes, sprite.height, sprite.width, x, y, shadowColour);
+}
+
+void drawSilhouette(const SpriteBank& bank, uint16_t index, int16_t x, int16_t y) {
+  Sprite sprite;
+  if (spriteRecord(bank, index, sprite)) drawSilhouette(sprite, x, y);
+}
