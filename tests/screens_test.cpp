@@ -44,7 +44,7 @@ TEST_P(PanelBox, FramesAFilledRectangleAndLeavesEverythingElse) {
           const bool border = line == c.top || line == c.bottom || x == left || x == right;
           want = border ? c.edge : c.fill;
         }
-        ASSERT_EQ(pixelAt(page, x, line), want) << c.name << " page " << page << " x " << x << " line " << line;
+        ASSERT_EQ(pagePixel(page, x, line), want) << c.name << " page " << page << " x " << x << " line " << line;
       }
     }
   }

@@ -8,11 +8,18 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "flow/trace.h"
 #include "gfx/display.h"
+#include "gfx/pictures.h"
+#include "gfx/sprites.h"
+#include "gfx/text.h"
+#include "host/interrupts.h"
+#include "host/ports.h"
 #include "host/bios.h"
 #include "host/host.h"
 #include "host/vga.h"
 #include "tests/support/program_run.h"
+#include "tests/support/screens_data.h"
 
 void resetScreensMachine() {
   hostSettings.headless = true;
@@ -22,7 +29,7 @@ void resetScreensMachine() {
   drawPage = 0;
 }
 
-uint8_t pixelAt(uint16_t base, int x, int line) {
+uint8_t pagePixel(uint16_t base, int x, int line) {
   const uint16_t offset = static_cast<uint16_t>(base + 40 * line + x / 8);
   const int bit = 7 - x % 8;
   uint8_t colour = 0;
@@ -52,4 +59,74 @@ ScopedTempDir::~ScopedTempDir() {
 
 void ScopedTempDir::write(const std::string& name, const std::vector<uint8_t>& bytes) const {
   writeBytes(path_ + "/" + name, bytes);
+}
+
+
+namespace {
+
+ScreenWatch* activeWatch = nullptr;
+
+void watchHandler() {
+  if (activeWatch != nullptr) activeWatch->tick();
+}
+
+// Channel 0 of the interval timer at about eight ticks a retrace.
+void setTimerDivisor(uint16_t divisor) {
+  outPort(0x43, 0x36);
+  outPort(0x40, static_cast<uint8_t>(divisor & 0xFF));
+  outPort(0x40, static_cast<uint8_t>(divisor >> 8));
+}
+
+}  // namespace
+
+uint8_t ShownPage::colour(int x, int line) const {
+  const int offset = 40 * line + x / 8;
+  const int bit = 7 - x % 8;
+  uint8_t c = 0;
+  for (int p = 0; p < 4; ++p) c |= static_cast<uint8_t>(((planes[p * 8000 + offset] >> bit) & 1) << p);
+  return c;
+}
+
+ScreenWatch::ScreenWatch(Script script)
+    : script_(script), lastStart_(vgaStartAddress()) {
+  activeWatch = this;
+  savedVector_ = getInterruptVector(8);
+  setInterruptVector(8, watchHandler);
+  setTimerDivisor(static_cast<uint16_t>(1193181 / (hostSettings.hz * 8)));
+}
+
+ScreenWatch::~ScreenWatch() {
+  setInterruptVector(8, savedVector_);
+  setTimerDivisor(0);  // 65536: the rate the machine starts with
+  activeWatch = nullptr;
+}
+
+int ScreenWatch::pagesOf(int screen) const {
+  int n = 0;
+  for (const ShownPage& p : pages_) n += p.screen == screen;
+  return n;
+}
+
+void ScreenWatch::tick() {
+  ++ticks_;
+  const uint16_t start = vgaStartAddress();
+  if (vga.mode == 0x0D && start != lastStart_) {
+    ShownPage page;
+    page.start = start;
+    page.screen = static_cast<int>(currentScreen);
+    page.planes.resize(4 * 8000);
+    for (int p = 0; p < 4; ++p)
+      for (int i = 0; i < 8000; ++i) page.planes[p * 8000 + i] = vga.planes[p][static_cast<uint16_t>(start + i)];
+    pages_.push_back(std::move(page));
+  }
+  lastStart_ = start;
+  if (script_ != nullptr) script_(*this);
+}
+
+void loadScreensData(const ScopedTempDir& dir, uint8_t firstMission, uint8_t lastMission, uint8_t credits) {
+  writeScreensDataSet(dir.path(), firstMission, lastMission, credits);
+  if (pictureBuffer == nullptr) allocatePictureBuffer();
+  if (fileBuffer == nullptr) allocateFileBuffer();
+  if (!loadSpriteBank("blocks.spr", blocksBank) || !loadSpriteBank("ships.spr", shipsBank) || !loadFont())
+    throw std::runtime_error("the screens' fixture data did not load");
 }

@@ -9,7 +9,7 @@
 void resetScreensMachine();
 
 // The colour of pixel (x, line) of the page at display offset base, read straight from the planes.
-uint8_t pixelAt(uint16_t base, int x, int line);
+uint8_t pagePixel(uint16_t base, int x, int line);
 // Fills lines first..last of the page at base with one colour, straight into the planes.
 void fillLines(uint16_t base, int first, int last, uint8_t colour);
 
@@ -27,3 +27,44 @@ class ScopedTempDir {
   std::string path_;
   std::string previous_;
 };
+
+// Watches the display from the timer interrupt: the interval timer is set to tick eight times a
+// retrace and interrupt 8 runs the watch, which notices every new page the display starts at and
+// keeps a copy of it. A test's script may set keyBits (with the game's keyboard handler not
+// installed, nothing else writes it) from what has been seen so far.
+struct ShownPage {
+  uint16_t start;
+  int screen;  // Screen of flow/trace.h when the page was seen
+  std::vector<uint8_t> planes;  // 4 x 8000 bytes of the page
+  uint8_t colour(int x, int line) const;
+};
+
+class ScreenWatch {
+ public:
+  using Script = void (*)(ScreenWatch& watch);
+  explicit ScreenWatch(Script script = nullptr);
+  ~ScreenWatch();
+  ScreenWatch(const ScreenWatch&) = delete;
+  ScreenWatch& operator=(const ScreenWatch&) = delete;
+
+  const std::vector<ShownPage>& pages() const { return pages_; }
+  int pagesOf(int screen) const;
+  int ticks() const { return ticks_; }
+  // Called by the timer interrupt.
+  void tick();
+  // Free counters for scripts.
+  int mark = 0;
+  uint64_t markRetrace = 0;
+
+ private:
+  Script script_;
+  std::vector<ShownPage> pages_;
+  uint16_t lastStart_;
+  int ticks_ = 0;
+  void (*savedVector_)();
+};
+
+// Writes the screens' data set into dir (the current directory) and loads the sprite banks, the
+// font and the work buffers from it, as start-up does.
+void loadScreensData(const ScopedTempDir& dir, uint8_t firstMission = 1, uint8_t lastMission = 10,
+                     uint8_t credits = 3);

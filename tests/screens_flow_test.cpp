@@ -1,0 +1,534 @@
+// The screens' loops driven in-process: frames are seen as pages the display shows (ScreenWatch),
+// and keys come from each test's script, which sets keyBits while the game's handler is not
+// installed (or pushes scan codes to the keyboard controller where the demo needs the BIOS).
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "flow/interludes.h"
+#include "flow/pause.h"
+#include "flow/title.h"
+#include "flow/trace.h"
+#include "gfx/display.h"
+#include "gfx/palette.h"
+#include "gfx/sprites.h"
+#include "host/bios.h"
+#include "host/interrupts.h"
+#include "host/keyboard_controller.h"
+#include "host/vga.h"
+#include "io/effects.h"
+#include "io/keyboard.h"
+#include "io/music.h"
+#include "tests/support/program_run.h"
+#include "tests/support/screens_data.h"
+#include "tests/support/screens_fixture.h"
+#include "world/map.h"
+#include "world/stars.h"
+#include "world/state.h"
+
+namespace {
+
+constexpr int kIntro = static_cast<int>(Screen::kIntro);
+constexpr int kComplete = static_cast<int>(Screen::kComplete);
+constexpr int kGameOver = static_cast<int>(Screen::kGameOver);
+constexpr int kPause = static_cast<int>(Screen::kPause);
+constexpr int kFinal = static_cast<int>(Screen::kFinal);
+constexpr int kDemo = static_cast<int>(Screen::kDemo);
+constexpr int kTitle = static_cast<int>(Screen::kTitle);
+
+// Fixture sprites are solid blocks: sprite k has colour k % 15 + 1.
+uint8_t spriteColour(int k) { return static_cast<uint8_t>(k % 15 + 1); }
+uint8_t bigLetterColour(char c) { return spriteColour(c + 4); }
+uint8_t bigDigitColour(char c) { return spriteColour(c + 48); }
+
+// A number in big digits centred at line y: each digit's block shows its colour, and the places
+// just left and right of the number hold no digit.
+void expectBigNumber(const ShownPage& page, int y, uint32_t value) {
+  const std::string digits = std::to_string(value);
+  const int x0 = (320 - 16 * static_cast<int>(digits.size())) / 2;
+  for (size_t i = 0; i < digits.size(); ++i)
+    EXPECT_EQ(page.colour(x0 + 16 * static_cast<int>(i) + 1, y + 1), bigDigitColour(digits[i]))
+        << "digit " << i << " of " << value << " at line " << y;
+  for (char d = '0'; d <= '9'; ++d) {
+    EXPECT_NE(page.colour(x0 - 16 + 1, y + 1), bigDigitColour(d)) << "a digit before " << value;
+    EXPECT_NE(page.colour(x0 + 16 * static_cast<int>(digits.size()) + 1, y + 1), bigDigitColour(d))
+        << "a digit after " << value;
+  }
+}
+
+class Screens : public testing::Test {
+ protected:
+  void SetUp() override {
+    resetScreensMachine();
+    loadScreensData(dir_);
+    egaMode = false;
+    keyBits = 0;
+    soundValue = 1;
+    applySoundValue();
+    // Stars out of the way of what the tests look at.
+    for (int i = 1; i <= kStars; ++i) {
+      starX[i] = 2;
+      starY[i] = static_cast<uint8_t>(7 * i);
+    }
+    loadMission(1);
+  }
+  // Paints the map window at scrollOffset so that black shadows show.
+  void paintMapWindow(uint8_t colour) {
+    for (uint16_t i = 0; i < kPlayWindowBytes; ++i)
+      for (int p = 0; p < 4; ++p)
+        vga.planes[p][static_cast<uint16_t>(scrollOffset + i)] = ((colour >> p) & 1) ? 0xFF : 0x00;
+  }
+  ScopedTempDir dir_;
+};
+
+// ---- mission intro ----
+
+TEST_F(Screens, MissionIntroFliesTheShipInOverFortyFourFrames) {
+  ScreenWatch watch;
+  missionIntro(1);
+  std::vector<const ShownPage*> flyIn;
+  for (const ShownPage& p : watch.pages())
+    if (p.screen == kIntro && (p.start == 0 || p.start == 8000)) flyIn.push_back(&p);
+  ASSERT_EQ(flyIn.size(), 44u);
+  for (size_t k = 0; k < flyIn.size(); ++k) {
+    const int y = 250 - 4 * static_cast<int>(k);
+    if (y + 8 > 150) continue;  // still below the play window
+    EXPECT_EQ(flyIn[k]->colour(151, y), spriteColour(0)) << "frame " << k;
+    EXPECT_NE(flyIn[k]->colour(151, y - 1), spriteColour(0)) << "frame " << k;
+    // The flame under the ship: sprite 39 on page 0, 40 on page 8000.
+    EXPECT_EQ(flyIn[k]->colour(151, y + 16), spriteColour(flyIn[k]->start == 0 ? 39 : 40)) << "frame " << k;
+  }
+  // "MISSION ONE", centred at line 60 (the fixture glyphs are boxes).
+  const ShownPage& last = *flyIn.back();
+  EXPECT_EQ(last.colour(116, 60), 7);
+  EXPECT_EQ(last.colour(203, 60), 7);
+  EXPECT_NE(last.colour(115, 60), 7);
+  EXPECT_NE(last.colour(204, 60), 7);
+}
+
+TEST_F(Screens, MissionIntroLeavesAFreshMissionWithItsMessage) {
+  ships = 3;
+  missionTime = 99;
+  enemies.active[2] = enemyShots.active[7] = bonuses.active[1] = explosions.active[kExplosionSlots + 1] = 1;
+  missionIntro(7);
+  EXPECT_EQ(ships, 20);
+  EXPECT_EQ(missionTime, 0);
+  for (int i = 0; i < kEnemySlots + 2; ++i) EXPECT_EQ(enemies.active[i], 0);
+  for (int i = 0; i < kEnemyShotSlots + 2; ++i) EXPECT_EQ(enemyShots.active[i], 0);
+  for (int i = 0; i < kBonusSlots + 2; ++i) EXPECT_EQ(bonuses.active[i], 0);
+  for (int i = 0; i < kExplosionSlots + 2; ++i) EXPECT_EQ(explosions.active[i], 0);
+  EXPECT_EQ(scrollOffset, 56000);
+  EXPECT_EQ(shadowColour, 7);
+  EXPECT_EQ(tuneSelect, 2);
+  EXPECT_EQ(msgText, "MISSION SEVEN");
+  EXPECT_EQ(msgTimer, 50);
+  EXPECT_EQ(msgActive, 1);
+}
+
+// ---- mission complete ----
+
+struct BestCase {
+  uint16_t best, time, shownBest;
+};
+
+class BestTime : public Screens, public testing::WithParamInterface<BestCase> {};
+
+TEST_P(BestTime, IsRecordedAndShownUnderItsLabel) {
+  const BestCase& c = GetParam();
+  mission = 4;
+  bestTimes[4] = c.best;
+  bestTimes[5] = 1234;
+  missionTime = c.time;
+  scrollOffset = 56000;
+  keyBits = kKeyEnter;  // held from the game: the results leave after their first frame
+  const uint16_t frames = frameCount;
+  ScreenWatch watch;
+  missionCompleteScreen();
+  EXPECT_EQ(bestTimes[4], c.shownBest);
+  EXPECT_EQ(bestTimes[5], 1234);
+  EXPECT_EQ(mission, 5);
+  EXPECT_EQ(static_cast<uint16_t>(frameCount - frames), 1 + 81);
+  ASSERT_FALSE(watch.pages().empty());
+  const ShownPage& results = watch.pages().front();
+  EXPECT_EQ(results.screen, kComplete);
+  expectBigNumber(results, 55, c.time);
+  expectBigNumber(results, 105, c.shownBest);
+  // "MISSION COMPLETE" in big letters from x 32 at line 0.
+  EXPECT_EQ(results.colour(33, 1), bigLetterColour('M'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BestTime,
+                         testing::Values(BestCase{100, 40, 40},   // better: the same number twice
+                                         BestCase{30, 40, 30},    // worse: the best stays
+                                         BestCase{40, 40, 40},    // equal
+                                         BestCase{0, 40, 0},      // no record yet: never replaced
+                                         BestCase{65535, 0, 0},   // a time of 0 beats any record
+                                         BestCase{7, 123456 % 65536, 7}));
+
+TEST_F(Screens, ResultsWaitForEnter) {
+  scrollOffset = 56000;
+  const uint16_t frames = frameCount;
+  ScreenWatch watch([](ScreenWatch& w) {
+    if (w.pagesOf(kComplete) == 5) keyBits = kKeyEnter;
+  });
+  missionCompleteScreen();
+  EXPECT_EQ(static_cast<uint16_t>(frameCount - frames), 5 + 81);
+}
+
+struct FlyOutCase {
+  uint16_t scroll;
+  uint16_t endScroll;
+  int shipRise;
+};
+
+class FlyOut : public Screens, public testing::WithParamInterface<FlyOutCase> {};
+
+// The view climbs 400 bytes a frame while it is above 18000, then the ship climbs out instead.
+TEST_P(FlyOut, ClimbsTheViewThenTheShip) {
+  scrollOffset = GetParam().scroll;
+  player.y = 75;
+  keyBits = kKeyEnter;
+  fillLines(0, 150, 199, 5);
+  ScreenWatch watch;
+  missionCompleteScreen();
+  EXPECT_EQ(scrollOffset, GetParam().endScroll);
+  EXPECT_EQ(player.y - 75, GetParam().shipRise);
+  // Page 0 is shown with a cleared play area; the backdrop lines stay.
+  EXPECT_EQ(vgaStartAddress(), 0);
+  for (int line = 0; line < 200; ++line)
+    for (int x = 0; x < 320; x += 7) ASSERT_EQ(pagePixel(0, x, line), line < 150 ? 0 : 5) << x << "," << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FlyOut,
+                         testing::Values(FlyOutCase{56000, 56000 - 81 * 400, 81},
+                                         FlyOutCase{20000, 18000, 81 - 76 * 10},
+                                         FlyOutCase{18000, 18000, 81 - 81 * 10}));
+
+// ---- game over ----
+
+TEST_F(Screens, GameOverWaitsForTheKeysToBeReleasedThenForAKey) {
+  keyBits = kKeySpace;  // still held from the game
+  player.x = 100;
+  player.y = 60;
+  player.vy = -3;
+  const uint16_t frames = frameCount;
+  ScreenWatch watch([](ScreenWatch& w) {
+    if (w.pagesOf(kGameOver) == 30 && w.mark == 0) {
+      w.mark = w.ticks();
+    } else if (w.mark > 0 && w.ticks() == w.mark + 40) {
+      EXPECT_EQ(w.pagesOf(kGameOver), 30) << "no GAME OVER frame while the key is held";
+      keyBits = 0;
+    } else if (w.pagesOf(kGameOver) == 42) {
+      keyBits = kKeySpace;
+    }
+  });
+  gameOverScreen();
+  EXPECT_EQ(player.x, 500);
+  EXPECT_EQ(player.y, 500);
+  EXPECT_EQ(player.vx, 0);
+  EXPECT_EQ(player.vy, 0);
+  const int pages = watch.pagesOf(kGameOver);
+  EXPECT_GE(pages, 42);
+  EXPECT_EQ(static_cast<uint16_t>(frameCount - frames), pages);
+  // "GAME OVER" from x 88 at line 60 on the frames after the first thirty.
+  const ShownPage& over = watch.pages()[35];
+  EXPECT_EQ(over.colour(89, 61), bigLetterColour('G'));
+  EXPECT_EQ(watch.pages()[10].screen, kGameOver);
+  EXPECT_NE(watch.pages()[10].colour(89, 61), bigLetterColour('G'));
+}
+
+// ---- pause ----
+
+TEST_F(Screens, PauseOpensInNineFramesFromTheMiddle) {
+  scrollOffset = 56000;
+  paintMapWindow(5);
+  keyBits = kKeyEnter;
+  ScreenWatch watch([](ScreenWatch& w) {
+    if (w.ticks() == 3) keyBits = 0;                          // Enter released
+    if (w.pagesOf(kPause) == 12 && w.mark == 0) {             // open for a few frames
+      w.mark = 1;
+      keyBits = kKeySpace;
+    }
+    if (w.mark == 1 && w.pagesOf(kPause) == 12 && w.ticks() % 16 == 0) keyBits = 0;
+  });
+  pauseScreen();
+  const auto& pages = watch.pages();
+  ASSERT_GE(pages.size(), 9u);
+  // The first frame: panel at pixels 152..175, lines 68..72; its shadow at lines 76..80.
+  const ShownPage& first = pages[0];
+  for (int x = 152; x <= 175; ++x) {
+    EXPECT_EQ(first.colour(x, 68), 7) << x;
+    EXPECT_EQ(first.colour(x, 72), 7) << x;
+    EXPECT_EQ(first.colour(x, 70), (x == 152 || x == 175) ? 7 : 6) << x;
+    EXPECT_EQ(first.colour(x, 73), 0) << x;  // the shadow's part below the panel
+    EXPECT_EQ(first.colour(x, 80), 0) << x;
+    EXPECT_EQ(first.colour(x, 81), 5) << x;
+    EXPECT_EQ(first.colour(x, 67), 5) << x;
+  }
+  EXPECT_EQ(first.colour(151, 70), 5);
+  EXPECT_EQ(first.colour(176, 70), 5);
+  // Opening frame k: columns 19 - k .. 21 + k, half height 2, 6, ... 30.
+  const int halfHeights[9] = {2, 6, 10, 14, 18, 22, 26, 30, 30};
+  for (int k = 0; k < 9; ++k) {
+    const int left = 8 * (19 - k), right = 8 * (21 + k) + 7, top = 70 - halfHeights[k];
+    EXPECT_EQ(pages[k].colour(left, 70), 7) << k;
+    EXPECT_EQ(pages[k].colour(left - 1, 70), 5) << k;
+    EXPECT_EQ(pages[k].colour(right, 70), 7) << k;
+    EXPECT_EQ(pages[k].colour(left + 1, top), 7) << k;
+    EXPECT_EQ(pages[k].colour(left + 1, top - 1), 5) << k;
+  }
+  // Then the open panel: pixels 80..247, lines 30..110, shadow to 255 / 118.
+  const ShownPage& open = pages[9];
+  EXPECT_EQ(open.colour(80, 30), 7);
+  EXPECT_EQ(open.colour(247, 110), 7);
+  EXPECT_EQ(open.colour(79, 70), 5);
+  EXPECT_EQ(open.colour(250, 115), 0);
+  EXPECT_EQ(open.colour(256, 115), 5);
+  // Closing: nine frames after the open ones.
+  int open_frames = 0;
+  for (const ShownPage& p : pages) open_frames += p.colour(80, 30) == 7 && p.colour(247, 110) == 7;
+  EXPECT_EQ(static_cast<int>(pages.size()), 9 + open_frames + 9);
+  EXPECT_EQ(tuneSelect, 2);
+}
+
+// A script of presses for the open panel: each press held for a while, then released.
+struct PressCase {
+  const char* name;
+  uint8_t startValue;
+  std::vector<uint8_t> presses;  // keyBits of each press; the last must close the panel
+  uint8_t endValue;
+};
+
+const PressCase* currentPresses = nullptr;
+
+class PauseKeys : public Screens, public testing::WithParamInterface<PressCase> {};
+
+TEST_P(PauseKeys, ChangeTheSoundValueOneStepAPress) {
+  currentPresses = &GetParam();
+  soundValue = GetParam().startValue;
+  keyBits = 0;
+  ScreenWatch watch([](ScreenWatch& w) {
+    if (w.pagesOf(kPause) < 10) return;  // wait for the open panel
+    const int step = (w.ticks() - w.mark) / 40;  // 20 ticks held, 20 released
+    if (w.mark == 0) w.mark = w.ticks();
+    const size_t press = static_cast<size_t>(step);
+    if (press >= currentPresses->presses.size()) return;
+    const bool held = (w.ticks() - w.mark) % 40 < 20;
+    if (press + 1 == currentPresses->presses.size()) {
+      keyBits = held ? currentPresses->presses[press] : 0;  // the closing key, then release
+    } else {
+      keyBits = held ? currentPresses->presses[press] : 0;
+    }
+  });
+  pauseScreen();
+  EXPECT_EQ(soundValue, GetParam().endValue) << GetParam().name;
+  EXPECT_EQ(keyBits, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PauseKeys,
+    testing::Values(PressCase{"right once", 1, {kKeyRight, kKeyEsc}, 2},
+                    PressCase{"right twice", 1, {kKeyRight, kKeyRight, kKeySpace}, 3},
+                    PressCase{"right beyond three", 2, {kKeyRight, kKeyRight, kKeyRight, kKeyEnter}, 3},
+                    PressCase{"left at zero stays", 0, {kKeyLeft, kKeyEsc}, 0},
+                    PressCase{"left twice", 3, {kKeyLeft, kKeyLeft, kKeyEsc}, 1},
+                    PressCase{"both cancel", 2, {kKeyLeft | kKeyRight, kKeyEsc}, 2},
+                    PressCase{"other keys change nothing", 1, {kKeyUp, kKeyDown, kKeyEsc}, 1}),
+    [](const testing::TestParamInfo<PressCase>& info) {
+      std::string name = info.param.name;
+      for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+// ---- final screen ----
+
+class Final : public Screens {
+ protected:
+  void SetUp() override {
+    Screens::SetUp();
+    totalTime = 70123;
+    showPage(8000);  // so that the first page of the final screen is seen as new
+  }
+};
+
+TEST_F(Final, RollRunsToItsEndAndShowsTheEnd) {
+  keyBits = kKeyEnter;  // held from the results
+  ScreenWatch watch([](ScreenWatch& w) {
+    if (w.pagesOf(kFinal) == 1 && w.mark == 0) w.mark = w.ticks();
+    if (w.mark > 0 && w.ticks() == w.mark + 30) keyBits = 0;
+    if (w.pagesOf(kFinal) == 1 + 521 + 1) keyBits = kKeySpace;
+  });
+  finalScreen();
+  EXPECT_EQ(watch.pagesOf(kFinal), 1 + 521 + 1);
+  const auto& pages = watch.pages();
+  // The totals on the first page: big "TOTAL TIME" and every digit of a time above 65535.
+  expectBigNumber(pages.front(), 63, 70123);
+  // Roll frame k (1-based) has r = 220 - k: "GAME PROGRAMMED BY" from x 16 at line r.
+  const ShownPage& roll = pages[100];
+  EXPECT_EQ(roll.colour(17, 121), bigLetterColour('G'));
+  EXPECT_NE(roll.colour(17, 119), bigLetterColour('G'));
+  // "THE END" from x 104 at line 3.
+  EXPECT_EQ(pages.back().colour(105, 4), bigLetterColour('T'));
+  EXPECT_EQ(soundValue, 3);
+  EXPECT_EQ(tuneSelect, 3);
+}
+
+TEST_F(Final, AKeyCutsTheRollShort) {
+  keyBits = kKeyEnter;
+  ScreenWatch watch([](ScreenWatch& w) {
+    if (w.pagesOf(kFinal) == 1 && w.mark == 0) w.mark = w.ticks();
+    if (w.mark > 0 && w.ticks() == w.mark + 30) keyBits = 0;
+    if (w.pagesOf(kFinal) == 1 + 50) keyBits = kKeySpace;
+  });
+  finalScreen();
+  const auto& pages = watch.pages();
+  const int n = watch.pagesOf(kFinal);
+  EXPECT_GE(n, 1 + 50 + 1);
+  EXPECT_LT(n, 1 + 521);
+  // The last page is shown without a new copy: it holds the roll frame drawn two frames before.
+  ASSERT_GE(pages.size(), 3u);
+  EXPECT_EQ(pages.back().planes, pages[pages.size() - 3].planes);
+  EXPECT_NE(pages.back().colour(105, 4), bigLetterColour('T'));
+}
+
+TEST_F(Final, EscAtTheTotalsEndsTheProgramAndWritesBest) {
+  bestTimes[3] = 0x1234;
+  EXPECT_EXIT(
+      {
+        keyBits = kKeyEsc;
+        finalScreen();
+      },
+      testing::ExitedWithCode(0), "");
+  const std::vector<uint8_t> best = readBytes(dir_.path() + "/best");
+  ASSERT_EQ(best.size(), 20u);
+  EXPECT_EQ(best[4], 0x34);
+  EXPECT_EQ(best[5], 0x12);
+}
+
+// ---- title and demo ----
+
+struct PathCase {
+  bool ega;
+};
+
+class Title : public Screens, public testing::WithParamInterface<PathCase> {};
+
+void expectBackdropOnBothPages() {
+  for (uint16_t page : {uint16_t{0}, uint16_t{8000}})
+    for (int line = 150; line < 200; ++line)
+      for (int x = 0; x < 320; ++x)
+        ASSERT_EQ(pagePixel(page, x, line), backdropColour(x, line)) << page << ": " << x << "," << line;
+}
+
+TEST_P(Title, AKeyHeldAtTheStartEndsTheWaitAndAGameStarts) {
+  egaMode = GetParam().ega;
+  dir_.write("cfg", {3, 8, 5});
+  keyBits = kKeySpace;
+  totalTime = 999;
+  titleSequence();
+  EXPECT_EQ(vga.mode, 0x0D);
+  expectBackdropOnBothPages();
+  EXPECT_EQ(drawPage, 0);
+  EXPECT_EQ(scrollOffset, 57000);
+  EXPECT_EQ(shadowColour, 7);
+  EXPECT_EQ(totalTime, 0u);
+  EXPECT_EQ(fadeLevel, 100);
+  EXPECT_EQ(mission, 3);
+  EXPECT_EQ(lastMission, 8);
+  EXPECT_EQ(credits, 5);
+  EXPECT_EQ(effectsOn, 1);
+  if (GetParam().ega) {
+    for (int reg = 0; reg < 16; ++reg) EXPECT_EQ(vga.attribute[reg], egaTitlePalette[reg] & 0x3F) << reg;
+  } else {
+    // blackPalette before play: the colours the game uses are black until the intro fades in.
+    for (int e : {0, 5, 7, 16, 23}) EXPECT_EQ(vga.dac[e][0] | vga.dac[e][1] | vga.dac[e][2], 0) << e;
+  }
+}
+
+TEST_P(Title, EscHeldEndsTheProgramAndWritesBest) {
+  egaMode = GetParam().ega;
+  EXPECT_EXIT(
+      {
+        keyBits = kKeyEsc;
+        titleSequence();
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EQ(readBytes(dir_.path() + "/best").size(), 20u);
+}
+
+// No key: after the wait the demo plays with "DEMO GAME" centred; a key ends it and stays in the
+// BIOS buffer; the title comes back and waits again, and a watched key then starts the game.
+TEST_P(Title, NoKeyPlaysTheDemoAndAKeyReturnsToTheTitle) {
+  egaMode = GetParam().ega;
+  ScreenWatch watch([](ScreenWatch& w) {
+    if (w.pagesOf(kDemo) == 20 && w.mark == 0) {
+      w.mark = 1;
+      keyboardControllerPush(0x1E);  // 'A': a key the game does not watch
+      keyboardControllerPush(0x9E);
+    }
+    if (w.mark == 1 && !w.pages().empty() && w.pages().back().screen == kTitle) {
+      w.mark = 2;
+      w.markRetrace = static_cast<uint64_t>(w.ticks());
+    }
+    if (w.mark == 2 && static_cast<uint64_t>(w.ticks()) == w.markRetrace + 100) keyboardControllerPush(0x39);
+  });
+  installKeyboard();
+  titleSequence();
+  removeKeyboard();
+  const int demoPages = watch.pagesOf(kDemo);
+  EXPECT_GE(demoPages, 20);
+  EXPECT_LT(demoPages, 40);
+  const ShownPage* demo = nullptr;
+  for (const ShownPage& p : watch.pages())
+    if (p.screen == kDemo) demo = &p;
+  ASSERT_NE(demo, nullptr);
+  // "DEMO GAME" at x 124..195, line 60.
+  EXPECT_EQ(demo->colour(124, 60), 7);
+  EXPECT_EQ(demo->colour(195, 60), 7);
+  EXPECT_NE(demo->colour(123, 60), 7);
+  EXPECT_NE(demo->colour(196, 60), 7);
+  EXPECT_EQ(watch.mark, 2) << "the title came back after the demo";
+  EXPECT_TRUE(biosKeyWaiting()) << "the key that ended the demo stays in the BIOS buffer";
+  EXPECT_EQ(getInterruptVector(9), keyboardHandler);
+  expectBackdropOnBothPages();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, Title, testing::Values(PathCase{false}, PathCase{true}),
+                         [](const testing::TestParamInfo<PathCase>& info) {
+                           return std::string(info.param.ega ? "ega" : "vga");
+                         });
+
+struct DemoCase {
+  const char* name;
+  std::vector<uint8_t> bytes;
+  int frames;
+};
+
+class DemoBytes : public Screens, public testing::WithParamInterface<DemoCase> {};
+
+// A byte of 64 or more ends the demo after the frame that reads it.
+TEST_P(DemoBytes, EndTheDemoAtAnEscByte) {
+  dir_.write("demo", GetParam().bytes);
+  const uint16_t frames = frameCount;
+  ScreenWatch watch;
+  runDemo();
+  EXPECT_EQ(static_cast<uint16_t>(frameCount - frames - 0), GetParam().frames) << GetParam().name;
+  EXPECT_EQ(keyBits, 0);
+  EXPECT_EQ(getInterruptVector(9), keyboardHandler);
+  removeKeyboard();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DemoBytes,
+                         testing::Values(DemoCase{"esc byte third", {0, 4, 0x40, 1, 1}, 3},
+                                         DemoCase{"esc byte first", {0xFF}, 1},
+                                         DemoCase{"byte 64 after a run", {1, 1, 1, 1, 1, 1, 1, 64}, 8},
+                                         DemoCase{"byte 63 is a key state", {63, 63, 0x41}, 3}),
+                         [](const testing::TestParamInfo<DemoCase>& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+}  // namespace
