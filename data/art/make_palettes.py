@@ -1,0 +1,35 @@
+#!/usr/bin/python3
+"""Writes data/palettes/mission1.txt .. mission10.txt from the colour roles
+and mission themes in artlib.py."""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from artlib import THEMES, mission_palette  # noqa
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+ROLE = ["black: space, shadows", "outline", "dark metal, deep shade", "theme glow/accent",
+        "mid metal, font default", "theme ground dark", "steel blue, panel fill",
+        "white: stars, shots, text", "light metal", "theme ground mid", "theme ground light",
+        "theme secondary light", "orange", "red", "yellow: super gun, highlights",
+        "theme secondary dark"]
+
+
+def build():
+    out = os.path.join(HERE, "..", "palettes")
+    os.makedirs(out, exist_ok=True)
+    for n in range(1, 11):
+        name = THEMES[n - 1][0]
+        lines = ["# mission %d palette: %s" % (n, name),
+                 "# INDEX R G B (8-bit components); the roles are in README.md"]
+        for i, (r, g, b) in enumerate(mission_palette(n)):
+            lines.append("%2d %3d %3d %3d   # %s" % (i, r, g, b, ROLE[i]))
+        with open(os.path.join(out, "mission%d.txt" % n), "w") as f:
+            f.write("\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    build()
