@@ -31,8 +31,7 @@ uint16_t littleEndian(const uint8_t* bytes) { return static_cast<uint16_t>(bytes
 
 // The visible part of a sprite at (x, y): source rows firstRow.. (rows of them) drawn from window
 // line `line` on, and display columns firstColumn..lastColumn of each line. Rows are cut at both
-// window edges whatever the height; columns follow the three cases of the blitters (unclipped,
-// right clip, left clip) and never leave the line's 40 bytes, whatever the width.
+// window edges and columns at both sides of the line's 40 bytes, whatever the height and width.
 struct Clip {
   int firstRow;
   int rows;
@@ -51,14 +50,11 @@ bool clipToWindow(uint8_t height, uint8_t width, int16_t x, int16_t y, Clip& cli
   clip.rows = bottom - top;
   clip.line = y + top;
   clip.x = x;
-  if (x >= 0) {
-    clip.firstColumn = x >> 3;
-    clip.lastColumn = std::min(kWindowColumns - 1, clip.firstColumn + width);
-  } else {
-    const int skipped = (-x - 1) / 8;
-    clip.firstColumn = 0;
-    clip.lastColumn = std::min(kWindowColumns - 1, width - skipped - 1);
-  }
+  // Unclipped, right clip and left clip alike: the columns from the one holding the first pixel
+  // inside the window to the one holding the sprite's last pixel, cut at column 39. (A zero
+  // byte beyond the last pixel would change nothing, so it is not written.)
+  clip.firstColumn = std::max(0, x >> 3);
+  clip.lastColumn = std::min(kWindowColumns - 1, (x + 8 * width - 1) >> 3);
   return clip.firstColumn <= clip.lastColumn;
 }
 
