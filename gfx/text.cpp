@@ -25,11 +25,12 @@ uint8_t upperCase(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8
 
 bool loadFont() {
   GameFile file = openForReading("vantr.fnt");
+  const bool opened = file.open;
   const uint32_t read = readFile(file, font.glyphs, kGlyphBytes);
   closeFile(file);
   font.colour = 4;
   font.height = 8;
-  return file.open && read == kGlyphBytes;
+  return opened && read == kGlyphBytes;
 }
 
 void drawChar(uint8_t code, int16_t x, int16_t y) {
