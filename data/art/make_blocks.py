@@ -201,26 +201,34 @@ def natural_trans(kind):
     return c
 
 
-def square_trans(kind, high_tex, low_fn, rim_light, rim_dark, shadow):
+def square_trans(kind, high_tex, low_fn, lamps=False):
+    """Straight-edged transition: the high side ends in a bevelled rim (lit
+    where it faces the top left), the low side lies in its shadow."""
     c = Canvas(S, S)
+
+    def isl(xx, yy):
+        return low_distance(kind, xx, yy, natural=False) > 0
+
     for y in range(S):
         for x in range(S):
             v = low_distance(kind, x, y, natural=False)
-
-            def isl(xx, yy):
-                return low_distance(kind, xx, yy, natural=False) > 0
-
             if v <= 0:
                 col = high_tex(x, y)
-                if v > -1.0:
-                    if isl(x - 1, y) or isl(x, y - 1) or isl(x - 1, y - 1):
-                        col = rim_light
+                if v > -3.0:
+                    lit = any(isl(x - k, y) or isl(x, y - k) or isl(x - k, y - k) for k in (1, 2, 3))
+                    depth = -v
+                    if depth < 1.0:
+                        col = OUTLINE if not lit else LIGHT
+                    elif depth < 2.0:
+                        col = WHITE if lit else DARK
                     else:
-                        col = rim_dark
+                        col = LIGHT if lit else GND_D
+                    if lamps and depth < 3.0 and 1.0 <= depth and (x + y) % 8 == 4:
+                        col = GLOW if lit else RED
             else:
                 col = low_fn(x, y)
                 if not isl(x - 3, y - 3) or not isl(x - 2, y - 2) or not isl(x - 1, y - 1):
-                    col = shadow(x, y, col)
+                    col = OUTLINE if col != BLACK else BLACK
             c.p[y][x] = col
     return c
 
@@ -571,12 +579,16 @@ def m_fortress():
 
 
 # ------------------------------------------------------------ decor
-def d_trees(density, seed):
+def d_trees(density, seed, wrap=False):
     def fn(c):
         r = Rand(seed)
         spots = []
         for k in range(density):
-            spots.append((r.int(32), r.int(32), 4 + r.int(4)))
+            rad = 4 + r.int(4)
+            if wrap:
+                spots.append((r.int(32), r.int(32), rad))
+            else:
+                spots.append((rad + 1 + r.int(30 - 2 * rad), rad + 1 + r.int(30 - 2 * rad), rad))
         spots.sort(key=lambda s: s[1])
         for x, y, rad in spots:
             for dx in (-32, 0, 32):
@@ -829,16 +841,14 @@ def build():
     add(filled(lambda x, y: plate_tex(x, y, 2)), "plates3  floor with a hazard strip")
     add(filled(channel_tex), "channel  sunken channel (canal, sludge)")
     for kind, _ in TRANS:
-        add(square_trans(kind, lambda x, y: plate_tex(x, y, 0), channel_tex, LIGHT, OUTLINE,
-                         lambda x, y, col: OUTLINE),
+        add(square_trans(kind, lambda x, y: plate_tex(x, y, 0), channel_tex),
             "quay%s  %s" % (trans_names[kind], trans_desc(kind, "channel", "floor")))
     # hull family
     add(filled(lambda x, y: hull_tex(x, y, 0)), "hull  station hull plating")
     add(filled(lambda x, y: hull_tex(x, y, 1)), "hull2  hull with an energy conduit")
     add(filled(lambda x, y: hull_tex(x, y, 2)), "hull3  hull with a grille")
     for kind, _ in TRANS:
-        add(square_trans(kind, lambda x, y: hull_tex(x, y, 0), lambda x, y: BLACK, LIGHT, OUTLINE,
-                         lambda x, y, col: BLACK),
+        add(square_trans(kind, lambda x, y: hull_tex(x, y, 0), lambda x, y: BLACK, lamps=True),
             "space%s  %s" % (trans_names[kind], trans_desc(kind, "open space", "hull")))
     assert idx[0] == 48
     # one-cell targets
@@ -883,7 +893,7 @@ def build():
     add(on_ground(d_trees(7, 1)), "bushes  coast: bushes")
     add(decor_liquid(d_rocks(4, 2)), "sea-rocks  coast: rocks in the water")
     add(on_ground(d_trees(14, 3)), "woods  forest: woods")
-    add(on_ground(d_trees(24, 4)), "dense-woods  forest: dense woods")
+    add(on_ground(d_trees(26, 4, wrap=True)), "dense-woods  forest: dense woods (tiles with itself)")
     add(on_ground(d_trees(4, 5)), "clearing  forest: clearing")
     add(on_ground(d_dunes(0)), "dunes  desert: dunes")
     add(on_ground(d_dunes(3)), "dunes2  desert: dunes")

@@ -387,13 +387,13 @@ def final():
         x, y = r.int(W), r.int(90)
         px[y * W + x] = 7 if k % 3 else 11
     # sun rising behind the mountains
-    for y in range(110, 170):
+    for y in range(96, 170):
         for x in range(120, 200):
-            d = math.sqrt((x - 160) ** 2 + (y - 160) ** 2)
-            if d < 34:
-                px[y * W + x] = 10 if d < 28 else 14
+            d = math.sqrt((x - 160) ** 2 + (y - 140) ** 2)
+            if d < 30:
+                px[y * W + x] = 10 if d < 23 else 14 if d < 27 else 9
     # mountain ridges, lit from the left
-    for layer, (base, amp, col, lit) in enumerate(((132, 14, 4, 5), (146, 10, 2, 3), (160, 8, 1, 6))):
+    for layer, (base, amp, col, lit) in enumerate(((132, 14, 4, 5), (146, 10, 2, 3), (160, 8, 1, 2))):
         for x in range(W):
             h = base + amp * math.sin(x * 0.03 + layer * 2) + amp * 0.5 * math.sin(x * 0.11 + layer)
             top = int(h)

@@ -52,7 +52,7 @@ HEADINGS = [  # frame -> angle (clockwise from up); frame order of the steering 
 
 def player_ship(angle):
     diag = angle % 90 != 0
-    return render(player_parts(), 16, 16, angle * deg, scale=0.86 if diag else 1.0)
+    return render(player_parts(), 16, 16, angle * deg, scale=0.9 if diag else 1.0, samples=5)
 
 
 def flame(frame):
@@ -343,42 +343,61 @@ def seeker(f):  # kind 22, 8 x 8
 
 
 # ------------------------------------------------------------ bonuses
-BONUS = [  # (name, capsule ramp, symbol)
-    ("extra ship", [OUTLINE, STEEL, LIGHT, WHITE], "ship"),
-    ("invisibility", [OUTLINE, DARK, MID, LIGHT, WHITE], "eye"),
-    ("bomb", [OUTLINE, RED, ORANGE, YELLOW], "bomb"),
-    ("super gun", [OUTLINE, ORANGE, YELLOW, WHITE], "gun"),
+BONUS = [  # (name, disc colours dark..light, symbol colour, symbol)
+    ("extra-ship", (OUTLINE, STEEL, LIGHT), WHITE, "ship"),
+    ("invisibility", (OUTLINE, DARK, MID), WHITE, "eye"),
+    ("bomb", (OUTLINE, RED, ORANGE), OUTLINE, "bomb"),
+    ("super-gun", (RED, ORANGE, YELLOW), WHITE, "gun"),
 ]
 
 SYMBOLS = {
-    "ship": ["..#..", ".###.", "#####", "#.#.#"],
-    "eye": [".###.", "#.#.#", ".###."],
-    "bomb": ["...#", "..#.", ".##.", "####", "####", ".##."],
-    "gun": ["#.#", "#.#", "###", "#.#", "#.#"],
+    "ship": ["...#...", "..###..", ".#####.", "#######", "##.#.##"],
+    "eye": [".#####.", "##.#.##", "#.###.#", "##.#.##", ".#####."],
+    "bomb": ["....#", "..##.", ".###.", "#####", "#####", ".###."],
+    "gun": ["...##", "..##.", ".####", "..##.", ".##..", "##..."],
 }
 
 
 def bonus(kind, f):
-    name, ramp, sym = BONUS[kind]
+    """A 12 x 12 token: metal rim with a travelling glint, a coloured face
+    lit from the top left, the symbol engraved on it."""
+    name, face, symcol, sym = BONUS[kind]
     c = Canvas(16, 12)
-    ellipsoid(c, 5.5, 5.5, 5.5, 5.5, ramp)
-    # spinning band: a light stripe that travels across the capsule
-    bx = [2.0, 4.5, 7.0, 9.5][f]
+    cx = cy = 6.0
+    glint = (f * 90 + 225) * deg
     for y in range(12):
         for x in range(12):
-            if c.get(x, y) != T and abs((x + 0.5) - bx) < 0.9:
-                c.set(x, y, ramp[-1] if y < 6 else ramp[-2])
+            dx, dy = x + 0.5 - cx, y + 0.5 - cy
+            d = math.sqrt(dx * dx + dy * dy)
+            if d > 5.9:
+                continue
+            if d > 4.6:  # rim
+                a = math.atan2(dy, dx)
+                lit = -(dx + dy) / (d or 1)
+                col = LIGHT if lit > 0.3 else MID if lit > -0.5 else DARK
+                diff = abs((a - glint + math.pi) % (2 * math.pi) - math.pi)
+                if diff < 0.5:
+                    col = WHITE
+                c.set(x, y, col)
+            else:
+                lit = -(dx + dy) / 4.6
+                col = face[2] if lit > 0.55 else face[1] if lit > -0.7 else face[0]
+                c.set(x, y, col)
     rows = SYMBOLS[sym]
     sh, sw = len(rows), len(rows[0])
-    ox, oy = 6 - (sw + 1) // 2, 6 - (sh + 1) // 2
+    ox, oy = 6 - sw // 2 - (0 if sw % 2 else 0), 6 - (sh + 1) // 2
     for y, row in enumerate(rows):
         for x, ch in enumerate(row):
             if ch == "#":
-                c.set(ox + x + 1, oy + y + 1, OUTLINE)  # engraved shadow
+                c.set(ox + x + 1, oy + y + 1, OUTLINE if symcol != OUTLINE else face[2])
     for y, row in enumerate(rows):
         for x, ch in enumerate(row):
             if ch == "#":
-                c.set(ox + x, oy + y, WHITE if kind != 1 else OUTLINE)
+                c.set(ox + x, oy + y, symcol)
+    if sym == "bomb":  # fuse spark, flickering
+        c.set(ox + 4 + (f % 2), oy - 1 + (f // 2) % 2, YELLOW if f % 2 else WHITE)
+    if sym == "eye":
+        c.set(6, 6, OUTLINE)  # pupil
     outline(c, OUTLINE)
     return c, name
 

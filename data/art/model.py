@@ -105,24 +105,33 @@ def render(parts, w=16, h=16, angle=0.0, scale=1.0, cx=None, cy=None,
     cy = h / 2.0 if cy is None else cy
     ca, sa = math.cos(angle), math.sin(angle)
     c = Canvas(w, h)
+    offs = [(0.5, 0.5)] if samples == 1 else [(0.5, 0.5), (0.25, 0.25), (0.75, 0.25),
+                                               (0.25, 0.75), (0.75, 0.75)]
     for y in range(h):
         for x in range(w):
-            best = None
-            for (ox, oy) in ([(0.5, 0.5)] if samples == 1 else
-                             [(0.5, 0.5)]):
+            hits = []
+            for (ox, oy) in offs:
                 wx, wy = (x + ox - cx) / scale, (y + oy - cy) / scale
                 # screen -> local (inverse rotation)
                 u = ca * wx + sa * wy
                 v = -sa * wx + ca * wy
+                best = None
                 for p in parts:
                     r = p.hit(u, v)
                     if r is None:
                         continue
                     if best is None or r[0] >= best[0][0]:
                         best = (r, p)
-            if best is None:
+                if best is not None:
+                    hits.append(best)
+            if not hits or (samples > 1 and len(hits) < 3):
                 continue
-            (z, nx, ny, nz), p = best
+            (z, nx, ny, nz), p = hits[0]
+            if p.colour is None:
+                for hh in hits:  # a marking seen by most samples wins
+                    if hh[1].colour is not None and sum(1 for k in hits if k[1] is hh[1]) >= 3:
+                        (z, nx, ny, nz), p = hh
+                        break
             if p.colour is not None:
                 c.p[y][x] = p.colour
                 continue
