@@ -779,9 +779,11 @@ def wreck():
     for y in range(S):
         for x in range(S):
             d = math.sqrt((x - 15.5) ** 2 + (y - 15.5) ** 2)
-            if d < 13 and (hsh(x, y, 5) % 13) > d - 4:
-                c.set(x, y, OUTLINE if d < 9 else DARK)
-    ellipsoid(c, 16, 16, 8, 7, [LIGHT, MID, DARK, OUTLINE, BLACK])  # hollow: lit bottom-right
+            ang = math.atan2(y - 15.5, x - 15.5)
+            reach = 10 + 4 * max(0.0, math.cos(ang * 7 + 0.6)) + 2 * math.cos(ang * 3)
+            if d < reach:  # scorch rays thrown out by the blast
+                c.set(x, y, OUTLINE if d < reach - 4 else DARK)
+    ellipsoid(c, 16, 16, 10, 9, [LIGHT, MID, DARK, OUTLINE, BLACK])  # hollow: lit bottom-right
     for k in range(9):
         x, y = 4 + r.int(24), 4 + r.int(24)
         rect(c, x, y, x + 1, y, MID)

@@ -4,6 +4,7 @@ enemies, bonuses, explosions and the star."""
 
 import math
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -409,8 +410,16 @@ def star():
 
 
 # ------------------------------------------------------------ assemble
+class NamedSheet(Sheet):
+    """Gives every sprite a NAME token (letters, digits, '-') before its words."""
+
+    def add(self, index, canvas, name):
+        token = re.sub(r"[^A-Za-z0-9]+", "-", name.split("(")[0]).strip("-").lower()
+        Sheet.add(self, index, canvas, "%s  %s" % (token, name))
+
+
 def build():
-    s = Sheet(256)
+    s = NamedSheet(256)
     for i, (name, ang) in enumerate(HEADINGS):
         s.add(i, player_ship(ang), name)
     s.add(8, player_shot("h"), "player shot left/right")
