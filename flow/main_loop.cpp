@@ -80,6 +80,8 @@ void moveStars() {
     starY[i] = static_cast<uint8_t>(starY[i] - direction * (i % 2 == 1 ? 2 : 1));
 }
 
+}  // namespace
+
 void playFrame() {
   drawPage = static_cast<uint16_t>(kPageBytes - drawPage);
   copyPlayWindow(scrollOffset);
@@ -109,8 +111,6 @@ void playFrame() {
   moveStars();
   showPage(drawPage);
 }
-
-}  // namespace
 
 void playMission() {
   currentScreen = Screen::kPlay;

@@ -3,3 +3,5 @@
 
 [[noreturn]] void mainProgram();
 void playMission();
+// One frame of the mission loop (playMission repeats it while the mission runs).
+void playFrame();
