@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <string>
 
-constexpr uint16_t kFileBufferSize = 32000;
+// The data files are made to fit 32000 bytes, but a picture written raw by common tools is a
+// little longer (32000 bytes of BODY plus its chunk headers). fileBuffer therefore holds as much
+// as its 16-bit length can count; of a longer file only the first 65535 bytes are read.
+constexpr uint16_t kFileBufferSize = 65535;
 constexpr uint32_t kPictureBufferSize = 64000;
 constexpr uint16_t kPlanarPictureBytes = 32000;  // 200 lines x 4 planes x 40 bytes
 
-extern uint8_t* fileBuffer;      // 32000 bytes
+extern uint8_t* fileBuffer;      // kFileBufferSize bytes
 extern uint16_t fileBufferLength;
 extern uint8_t* pictureBuffer;   // 64000 bytes
 
@@ -18,7 +21,7 @@ void allocatePictureBuffer();
 void allocateFileBuffer();
 // Reads a whole file into fileBuffer; false when it cannot be opened, and then fileBuffer and
 // fileBufferLength stay as the last file left them. Of a file longer than the buffer only the
-// first 32000 bytes are read (and a line on standard error says so).
+// first kFileBufferSize bytes are read (and a line on standard error says so).
 bool readFileBuffer(const std::string& fileName);
 // Byte position of the file held in fileBuffer; 0 for a position outside the file.
 uint8_t fileByte(int32_t position);
