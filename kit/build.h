@@ -1,0 +1,53 @@
+// `tcdata build`: compiles the sources of data/ (layout in data/README.md) into the game's files.
+#pragma once
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "kit/formats.h"
+#include "kit/png_io.h"
+
+namespace tcdata {
+
+// Sprite names: the first word of each .txt line's comment, name -> sprite indices.
+using NameTable = std::map<std::string, std::vector<int>>;
+
+struct SpriteSheet {
+  SpriteBank bank;
+  NameTable names;
+};
+SpriteSheet compileSpriteSheet(const std::string& pngPath, const std::string& txtPath);
+NameTable readSpriteNames(const std::string& txtPath);
+
+Font compileFont(const std::string& pngPath);
+// egaTitle: the picture shows on the EGA path with the fixed title registers; a palette that
+// differs from them is reported in warnings.
+Picture compilePicture(const std::string& pngPath, bool egaTitle, Issues& warnings);
+struct TitlePicture {
+  std::vector<uint8_t> pixels;
+  std::array<Rgb, 256> palette{};
+};
+TitlePicture compileTitle(const std::string& pngPath);
+
+std::array<Rgb, 16> readPaletteFile(const std::string& path);
+
+struct MissionContext {
+  NameTable tileNames;         // from sprites/blocks.txt and missions/tiles.txt
+  std::string palettesDir;     // SRC/palettes
+  int blockCount = -1;         // blocks in the built blocks.spr, -1 when unknown
+};
+NameTable readTileNames(const std::string& path);  // lines "tile NAME NUMBER"
+Mission compileMission(const std::string& path, const MissionContext& context);
+
+Config compileConfig(const std::string& path);
+Bytes compileDemo(const std::string& path);
+
+// The EGA title palette registers as RGB, index 0..15.
+std::array<Rgb, 16> egaTitleColours();
+
+// Builds everything present in src into out (created if needed); reports progress, absent
+// sources and errors to log. Returns 0 when every present source compiled.
+int buildDataSet(const std::string& src, const std::string& out, std::ostream& log);
+
+}  // namespace tcdata

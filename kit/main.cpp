@@ -1,0 +1,83 @@
+// tcdata: builds, shows, checks and embeds the data files of the game.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "kit/build.h"
+#include "kit/check.h"
+#include "kit/show.h"
+
+namespace {
+
+const char* const kHelp =
+    "tcdata: the data kit of tcgame\n"
+    "\n"
+    "  tcdata build SRC OUT           compile the sources in SRC (the layout of data/) into a data set in OUT\n"
+    "  tcdata show FILE [-o OUT.png]  render a data file as PNG (default FILE.png): sprite banks, the font,\n"
+    "                                 pictures, intro.pak, intro.dac and missions (drawn with the blocks.spr\n"
+    "                                 beside them); cfg, demo and best are printed as text\n"
+    "  tcdata check DIR               check a data set against the rules the game relies on; exit code 0\n"
+    "                                 only when it is sound\n"
+    "  tcdata embed DIR OUT.cpp       write every file of DIR into a C++ source for the program\n"
+    "  tcdata --help                  this text\n"
+    "\n"
+    "The source formats are described in data/README.md.\n";
+
+int usage(const std::string& why) {
+  std::cerr << "tcdata: " << why << "\n\n" << kHelp;
+  return 2;
+}
+
+int check(const std::string& dir) {
+  const tcdata::Issues issues = tcdata::checkDataSet(dir);
+  std::cout << issues.text();
+  if (issues.hasErrors()) {
+    std::cout << "tcdata check: " << issues.errorCount() << " problem(s) in " << dir << "\n";
+    return 1;
+  }
+  std::cout << "tcdata check: " << dir << " is sound\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return usage("no command");
+  const std::string& cmd = args[0];
+  try {
+    if (cmd == "--help" || cmd == "-h" || cmd == "help") {
+      std::cout << kHelp;
+      return 0;
+    }
+    if (cmd == "build") {
+      if (args.size() != 3) return usage("build needs SRC and OUT");
+      return tcdata::buildDataSet(args[1], args[2], std::cerr);
+    }
+    if (cmd == "show") {
+      std::string out;
+      if (args.size() == 4 && args[2] == "-o") {
+        out = args[3];
+      } else if (args.size() != 2) {
+        return usage("show needs FILE [-o OUT.png]");
+      }
+      return tcdata::showFile(args[1], out, std::cout, std::cerr);
+    }
+    if (cmd == "check") {
+      if (args.size() != 2) return usage("check needs DIR");
+      return check(args[1]);
+    }
+    if (cmd == "embed") {
+      if (args.size() != 3) return usage("embed needs DIR and OUT.cpp");
+      tcdata::embedDataSet(args[1], args[2]);
+      return 0;
+    }
+  } catch (const tcdata::Error& e) {
+    std::cerr << "tcdata: " << e.what() << "\n";
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "tcdata: " << e.what() << "\n";
+    return 1;
+  }
+  return usage("unknown command '" + cmd + "'");
+}

@@ -1,0 +1,36 @@
+// `tcdata show`: renders a data file to a PNG a person can look at (sprite banks as numbered
+// sheets, the font, pictures with their palette, the title picture, a whole mission map with its
+// targets, guns and hangars marked), or prints cfg, demo and best as text.
+#pragma once
+#include <ostream>
+#include <string>
+
+#include "kit/formats.h"
+#include "kit/png_io.h"
+
+namespace tcdata {
+
+// The 16 colours used to show sprites and the font where no mission palette is at hand.
+std::array<Rgb, 16> defaultColours();
+
+RgbImage renderSpriteBank(const SpriteBank& bank, const std::array<Rgb, 16>& colours);
+RgbImage renderFont(const Font& font);
+RgbImage renderPicture(const Picture& picture);
+RgbImage renderTitle(const std::vector<uint8_t>& pixels, const std::array<Rgb, 256>& palette);
+RgbImage renderTitlePalette(const std::array<Rgb, 256>& palette);
+// Draws the map with blocks (or grey cells where blocks is null) and marks what the cells do.
+RgbImage renderMission(const Mission& mission, const SpriteBank* blocks);
+void describeMission(const Mission& mission, std::ostream& out);
+
+// Text for the small files; the demo text is the demo.txt source format.
+void describeConfig(const Config& cfg, std::ostream& out);
+void describeDemo(const Bytes& demo, std::ostream& out);
+void describeBest(const std::array<uint16_t, 10>& best, std::ostream& out);
+
+// Tiny built-in 3 x 5 font for numbers and marks: digits, A..Z, ':' '-' '+' ',' and '.'.
+void drawTinyText(RgbImage& image, int x, int y, const std::string& text, Rgb colour, bool backing = true);
+
+// Shows FILE: writes the PNG to outPng (or prints text); returns the exit code, errors on err.
+int showFile(const std::string& file, const std::string& outPng, std::ostream& out, std::ostream& err);
+
+}  // namespace tcdata
