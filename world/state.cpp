@@ -22,7 +22,6 @@ uint8_t lastMission;
 uint8_t credits;
 int16_t ships;
 int16_t targetsLeft;
-uint16_t& frameCount = player.ticks;
 uint16_t missionTime;
 uint32_t totalTime;
 uint16_t bestTimes[11];

@@ -83,7 +83,9 @@ extern uint8_t lastMission;
 extern uint8_t credits;
 extern int16_t ships;
 extern int16_t targetsLeft;
-extern uint16_t& frameCount;  // the player's ticks
+// The frame counter is the player's ticks. GameObject is packed, so ticks lies at an odd offset:
+// a uint16_t& bound to it would be misaligned, so the name stands for the member itself.
+#define frameCount (player.ticks)
 extern uint16_t missionTime;
 extern uint32_t totalTime;
 extern uint16_t bestTimes[11];  // 1..10
