@@ -98,7 +98,7 @@ TEST_F(Endless, ABusyMissionNeverLowersTheShips) {
     drawPage = static_cast<uint16_t>(kPageBytes - drawPage);
     msgActive = 0;
     updatePlayer();
-    if (frameCount % 10 == 0) spawnFromMap();
+    if (player.ticks % 10 == 0) spawnFromMap();  // frameCount
     updateEnemies();
     updateEnemyShots();
     updateExplosions();

@@ -67,8 +67,9 @@ bool ruleApplies(int rule, int16_t vx, int16_t vy) {
   }
 }
 
-void stepComponent(int16_t& v, int8_t delta, bool limited, int limit) {
-  if (!limited || std::abs(v) < limit) v = static_cast<int16_t>(v + delta);
+// The record is packed, so its 16-bit fields are changed by value, never through a reference.
+int16_t stepComponent(int16_t v, int8_t delta, bool limited, int limit) {
+  return !limited || std::abs(v) < limit ? static_cast<int16_t>(v + delta) : v;
 }
 
 // The turn's bytes lie just behind scriptPos: start vx, start vy, rate, duration.
@@ -79,8 +80,8 @@ void steer(GameObject& e, const TurnRule (&rules)[4]) {
   const int limitY = std::abs(scriptByte(e.homeCell, e.scriptPos - 3));
   for (int r = 0; r < 4; ++r) {
     if (!ruleApplies(r, e.vx, e.vy)) continue;
-    stepComponent(e.vy, rules[r].dvy, rules[r].vyLimited, limitY);
-    stepComponent(e.vx, rules[r].dvx, rules[r].vxLimited, limitX);
+    e.vy = stepComponent(e.vy, rules[r].dvy, rules[r].vyLimited, limitY);
+    e.vx = stepComponent(e.vx, rules[r].dvx, rules[r].vxLimited, limitX);
   }
 }
 

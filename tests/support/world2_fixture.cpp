@@ -92,7 +92,7 @@ void resetWorld2State() {
   player.vy = -3;
   player.width = 16;
   player.height = 16;
-  frameCount = 20;
+  player.ticks = 20;  // frameCount
   scrollOffset = 40000;  // map line 500 at the top of the play area
   mapY = scrollOffset / 40 - 500;
   mapTopGap = 0;
