@@ -2,6 +2,7 @@
 // their sweeps, messages and timers, the bomb's flash, and the interrupt flag during an effect.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "gfx/display.h"
@@ -51,6 +52,8 @@ struct BoundsCase {
   bool stays;
 };
 
+std::ostream& operator<<(std::ostream& os, const BoundsCase& c) { return os << "at " << c.x << "," << c.y; }
+
 class BonusBounds : public testing::TestWithParam<BoundsCase> {};
 
 TEST_P(BonusBounds, LeaveThePlayArea) {
@@ -71,6 +74,8 @@ struct TouchCase {
   int16_t x, y;
   bool picked;
 };
+
+std::ostream& operator<<(std::ostream& os, const TouchCase& c) { return os << "at " << c.x << "," << c.y; }
 
 class PickUpBox : public testing::TestWithParam<TouchCase> {};
 
@@ -243,6 +248,8 @@ struct SweepCase {
   uint8_t kind;
   int tones;
 };
+
+std::ostream& operator<<(std::ostream& os, const SweepCase& c) { return os << "kind " << int{c.kind}; }
 
 class Sweep : public testing::TestWithParam<SweepCase> {};
 

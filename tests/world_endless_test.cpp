@@ -2,6 +2,7 @@
 // message for the ships that stand, but the ship count never falls, over a whole busy mission too.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "gfx/display.h"
@@ -33,6 +34,8 @@ struct LossCase {
   int16_t ships;
   const char* message;  // nullptr: none
 };
+
+std::ostream& operator<<(std::ostream& os, const LossCase& c) { return os << (c.ram ? "ram" : "hit") << " at " << c.ships << " ships"; }
 
 class LostShip : public testing::TestWithParam<LossCase> {};
 

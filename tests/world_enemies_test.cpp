@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,8 @@ struct BoundsCase {
   int16_t x, y;
   bool stays;
 };
+
+std::ostream& operator<<(std::ostream& os, const BoundsCase& c) { return os << "at " << c.x << "," << c.y; }
 
 class EnemyBounds : public testing::TestWithParam<BoundsCase> {};
 
@@ -99,6 +102,8 @@ struct RamCase {
   const char* message;  // nullptr: none
 };
 
+std::ostream& operator<<(std::ostream& os, const RamCase& c) { return os << c.shipsBefore << " ships"; }
+
 class RamMessages : public testing::TestWithParam<RamCase> {};
 
 TEST_P(RamMessages, ARamCostsAShipAndNamesTheShipsLeft) {
@@ -146,6 +151,8 @@ struct RamDistanceCase {
   bool rams;
 };
 
+std::ostream& operator<<(std::ostream& os, const RamDistanceCase& c) { return os << "off " << c.dx << "," << c.dy; }
+
 class RamDistance : public testing::TestWithParam<RamDistanceCase> {};
 
 TEST_P(RamDistance, CornerToCornerWithinFourteen) {
@@ -176,6 +183,8 @@ struct OverlapCase {
   int16_t shotX, shotY;
   bool hits;
 };
+
+std::ostream& operator<<(std::ostream& os, const OverlapCase& c) { return os << "shot at " << c.shotX << "," << c.shotY; }
 
 class ShotOverlap : public testing::TestWithParam<OverlapCase> {};
 
@@ -235,6 +244,8 @@ TEST_F(Enemies, TwoShotsKillingInOneFrameDropOneBonus) {
 struct DropCase {
   int16_t vx, vy, bonusVx, bonusVy;
 };
+
+std::ostream& operator<<(std::ostream& os, const DropCase& c) { return os << "heading " << c.vx << "," << c.vy; }
 
 class BonusDrift : public testing::TestWithParam<DropCase> {};
 
@@ -463,6 +474,8 @@ struct RateCase {
   int rate;
   int framesPerStep;
 };
+
+std::ostream& operator<<(std::ostream& os, const RateCase& c) { return os << "rate " << c.rate; }
 
 class TurnRate : public testing::TestWithParam<RateCase> {};
 

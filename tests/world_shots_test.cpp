@@ -2,6 +2,7 @@
 // their messages, and the drawing as a one-colour silhouette.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "gfx/sprites.h"
@@ -32,6 +33,8 @@ struct BoundsCase {
   int16_t x, y;
   bool stays;
 };
+
+std::ostream& operator<<(std::ostream& os, const BoundsCase& c) { return os << "at " << c.x << "," << c.y; }
 
 class ShotBounds : public testing::TestWithParam<BoundsCase> {};
 
@@ -70,6 +73,8 @@ struct HitCase {
   int16_t x, y;
   bool hits;
 };
+
+std::ostream& operator<<(std::ostream& os, const HitCase& c) { return os << "at " << c.x << "," << c.y; }
 
 class ShipOverlap : public testing::TestWithParam<HitCase> {};
 
@@ -128,6 +133,8 @@ struct MessageCase {
   int16_t shipsBefore;
   const char* message;  // nullptr: none
 };
+
+std::ostream& operator<<(std::ostream& os, const MessageCase& c) { return os << c.shipsBefore << " ships"; }
 
 class HitMessages : public testing::TestWithParam<MessageCase> {};
 

@@ -2,6 +2,8 @@
 // cooldown, the guns' direction shots and aimed shots, and map data outside the templates.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "gfx/display.h"
 #include "host/interrupts.h"
 #include "io/effects.h"
@@ -40,6 +42,8 @@ struct FirstCellCase {
   int firstCell;
 };
 
+std::ostream& operator<<(std::ostream& os, const FirstCellCase& c) { return os << "mapY " << c.mapY; }
+
 class FirstCell : public testing::TestWithParam<FirstCellCase> {};
 
 TEST_P(FirstCell, StartsAtTheRowAtTheTopOfTheView) {
@@ -58,6 +62,8 @@ struct CellYCase {
   int yOff;
   int16_t y;
 };
+
+std::ostream& operator<<(std::ostream& os, const CellYCase& c) { return os << "cell " << c.cell << " from " << c.firstCell << " offset " << c.yOff; }
 
 class CellY : public testing::TestWithParam<CellYCase> {};
 
@@ -175,6 +181,8 @@ struct PeriodCase {
   uint8_t tickBefore;
   bool acts;
 };
+
+std::ostream& operator<<(std::ostream& os, const PeriodCase& c) { return os << "period " << int{c.period} << " tick " << int{c.tickBefore}; }
 
 class Period : public testing::TestWithParam<PeriodCase> {};
 
