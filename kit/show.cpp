@@ -140,7 +140,12 @@ RgbImage renderSpriteBank(const SpriteBank& bank, const std::array<Rgb, 16>& col
     drawTinyText(img, x + 2, y + 2, std::to_string(k), s.valid ? kWhite : Rgb{255, 64, 64});
     if (s.valid) drawSpritePixels(img, s, x + 2, y + 9, colours, true);
   }
-  return img;
+  // Twice the size: sprites are small and their pixels should be easy to tell apart.
+  RgbImage big(2 * img.width, 2 * img.height);
+  for (int y = 0; y < big.height; ++y) {
+    for (int x = 0; x < big.width; ++x) big.set(x, y, img.get(x / 2, y / 2));
+  }
+  return big;
 }
 
 RgbImage renderFont(const Font& font) {

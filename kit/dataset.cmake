@@ -1,0 +1,20 @@
+# Kept here until blocks.spr builds: data/CMakeLists.txt is this file (or includes it).
+# The free data set: tcdata compiles the sources of this directory into the game's files, then
+# embeds them into a C++ source that the game links (builtinFiles, host/files.h). Absent sources
+# are reported and skipped; an error in a present source fails the build.
+file(GLOB_RECURSE TCGAME_DATA_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/*.txt ${CMAKE_CURRENT_SOURCE_DIR}/*.png)
+list(FILTER TCGAME_DATA_SOURCES EXCLUDE REGEX ".*/CMakeLists\\.txt$")
+
+set(TCGAME_DATASET_DIR ${CMAKE_CURRENT_BINARY_DIR}/dataset)
+set(TCGAME_DATASET_CPP ${CMAKE_CURRENT_BINARY_DIR}/dataset.cpp)
+add_custom_command(
+  OUTPUT ${TCGAME_DATASET_CPP}
+  COMMAND tcdata build ${CMAKE_SOURCE_DIR}/data ${TCGAME_DATASET_DIR}
+  COMMAND tcdata embed ${TCGAME_DATASET_DIR} ${TCGAME_DATASET_CPP}
+  DEPENDS tcdata ${TCGAME_DATA_SOURCES}
+  COMMENT "Building the free data set from data/"
+  VERBATIM)
+
+add_library(tcgame_dataset STATIC ${TCGAME_DATASET_CPP})
+target_include_directories(tcgame_dataset PUBLIC ${CMAKE_SOURCE_DIR})
