@@ -1,0 +1,673 @@
+#!/usr/bin/python3
+"""Writes data/missions/mapl1.txt .. mapl10.txt, the ten missions of the free data set.
+
+Each mission is made of three things:
+  terrain   a field of "high" (ground, plates, hull) and "low" (liquid, channel, open space)
+            over the CORNERS of the 32 x 10 cells; every cell then takes the tile of its four
+            corners, so coastlines, quays and hull edges always join (a cell whose diagonal
+            corners differ has no tile and is smoothed away first);
+  targets   ground targets, their guns and hangars, placed by the mission's table below on
+            high cells (the terrain is raised under them);
+  scripts   the enemies' movement scripts.
+Difficulty rises with the mission number: more and tougher targets, more guns, faster and aimed
+fire, more hangars whose enemies take more hits and fly real patterns.
+
+The output is plain mission text (data/README.md); edit it by hand or change this file and run
+it again. The random choices come from a fixed seed per mission, so a run gives the same files.
+"""
+
+import math
+import os
+import random
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROWS, COLS = 32, 10
+
+# ---------------------------------------------------------------- tile families
+# Corner order: NW, NE, SW, SE; True = high.
+FAMILIES = {
+    "shore": dict(high=["ground", "ground2", "ground3"], low=["liquid", "liquid2"], edge="shore"),
+    "quay": dict(high=["plates", "plates2", "plates3"], low=["channel"], edge="quay"),
+    "space": dict(high=["hull", "hull2", "hull3"], low=["--"], edge="space"),
+}
+
+
+def transition(edge, corners):
+    nw, ne, sw, se = corners
+    lows = [not c for c in corners]
+    n = sum(lows)
+    names = ["nw", "ne", "sw", "se"]
+    if n == 2:
+        if not nw and not ne:
+            return edge + "-n"
+        if not sw and not se:
+            return edge + "-s"
+        if not nw and not sw:
+            return edge + "-w"
+        if not ne and not se:
+            return edge + "-e"
+        return None  # diagonal: no tile
+    if n == 1:
+        return edge + "-bay-" + names[lows.index(True)]
+    if n == 3:
+        return edge + "-cape-" + names[lows.index(False)]
+    return None
+
+
+class Terrain:
+    def __init__(self, family, high_fn):
+        self.family = FAMILIES[family]
+        self.v = [[bool(high_fn(i, j)) for j in range(COLS + 1)] for i in range(ROWS + 1)]
+
+    def corners(self, r, k):
+        v = self.v
+        return (v[r][k], v[r][k + 1], v[r + 1][k], v[r + 1][k + 1])
+
+    def high(self, r, k):
+        return all(self.corners(r, k))
+
+    def low(self, r, k):
+        return not any(self.corners(r, k))
+
+    def raise_cell(self, r, k):
+        for i in (r, r + 1):
+            for j in (k, k + 1):
+                self.v[i][j] = True
+
+    def smooth(self):
+        """Raises one low corner of every diagonal cell until none is left (raising never makes
+        a high cell low, so it ends)."""
+        changed = True
+        while changed:
+            changed = False
+            for r in range(ROWS):
+                for k in range(COLS):
+                    nw, ne, sw, se = self.corners(r, k)
+                    if nw == se and ne == sw and nw != ne:
+                        if not nw:
+                            self.v[r][k] = True
+                        else:
+                            self.v[r][k + 1] = True
+                        changed = True
+
+
+# ---------------------------------------------------------------- noise
+def value_noise(seed):
+    rnd = random.Random(seed)
+    grid = [[rnd.random() for _ in range(16)] for _ in range(48)]
+
+    def at(y, x):
+        y0, x0 = int(math.floor(y)), int(math.floor(x))
+        fy, fx = y - y0, x - x0
+        fy, fx = fy * fy * (3 - 2 * fy), fx * fx * (3 - 2 * fx)
+        g = lambda a, b: grid[a % 48][b % 16]
+        top = g(y0, x0) * (1 - fx) + g(y0, x0 + 1) * fx
+        bot = g(y0 + 1, x0) * (1 - fx) + g(y0 + 1, x0 + 1) * fx
+        return top * (1 - fy) + bot * fy
+
+    return at
+
+
+# ---------------------------------------------------------------- terrain shapes
+# Each returns high(i, j) over corner rows i = 0..32 (0 = top of the map) and columns j = 0..10.
+def coast(seed):
+    n = value_noise(seed)
+
+    def high(i, j):
+        shore = 6.6 + 1.6 * math.sin(i / 4.5) + 1.2 * (n(i / 3.0, 0.5) - 0.5)
+        lagoon = (i - 12) ** 2 / 6.0 + (j - 2.0) ** 2 < 1.6
+        return j < shore and not lagoon
+
+    return high
+
+
+def river(seed):
+    n = value_noise(seed)
+
+    def high(i, j):
+        centre = 5.0 + 2.6 * math.sin(i / 5.0 + 0.7) + 0.8 * (n(i / 3.0, 3.5) - 0.5)
+        pond = (i - 22) ** 2 + (j - 1.5) ** 2 < 1.2
+        return abs(j - centre) > 0.9 and not pond
+
+    return high
+
+
+def oases(seed):
+    lakes = [(24, 2.5, 1.6), (15, 7.5, 1.9), (7, 2.0, 1.3), (19, 4.5, 0.9)]
+
+    def high(i, j):
+        return all((i - y) ** 2 + (j - x) ** 2 > r * r for y, x, r in lakes)
+
+    return high
+
+
+def marsh(seed):
+    n = value_noise(seed)
+
+    def high(i, j):
+        return n(i / 2.3, j / 2.3) < 0.62 or i >= 30
+
+    return high
+
+
+def canals(seed):
+    def high(i, j):
+        if i in (9, 21):  # cross canals
+            return False
+        if j == 8 and 4 <= i <= 26:  # a canal along the east side
+            return False
+        if 13 <= i <= 15 and 2 <= j <= 4:  # a basin
+            return False
+        return True
+
+    return high
+
+
+def polar(seed):
+    n = value_noise(seed)
+
+    def high(i, j):
+        west = 1.2 + 1.3 * math.sin(i / 3.7) + 1.2 * n(i / 2.5, 0.3)
+        east = 8.4 + 1.2 * math.sin(i / 4.3 + 2.0) - 1.0 * n(i / 2.5, 5.3)
+        lead = (i == 17 or i == 16) and 3 <= j <= 6
+        return west < j < east and not lead
+
+    return high
+
+
+def chasm(seed):
+    n = value_noise(seed)
+
+    def high(i, j):
+        centre = 4.5 + 2.8 * math.sin(i / 3.6) + 0.6 * (n(i / 2.0, 7.5) - 0.5)
+        width = 0.8 + 0.5 * n(i / 4.0, 2.0)
+        return abs(j - centre) > width or i >= 29
+
+    return high
+
+
+def sludge(seed):
+    def high(i, j):
+        if i == 5 and j >= 3:
+            return False
+        if i == 17 and j <= 6:
+            return False
+        if j == 2 and 5 <= i <= 17:
+            return False
+        if j == 7 and 17 <= i <= 27:
+            return False
+        if 10 <= i <= 12 and 5 <= j <= 7:
+            return False
+        return True
+
+    return high
+
+
+def lava(seed):
+    n = value_noise(seed)
+
+    def high(i, j):
+        a = 2.5 + 1.5 * math.sin(i / 3.1) + 0.6 * n(i / 2.0, 1.0)
+        b = 7.5 + 1.3 * math.sin(i / 2.7 + 1.5) - 0.6 * n(i / 2.0, 4.0)
+        in_a = abs(j - a) < 0.8 and i < 26
+        in_b = abs(j - b) < 0.8 and i > 4
+        pool = (i - 14) ** 2 / 2.0 + (j - 5) ** 2 < 1.1
+        return not (in_a or in_b or pool)
+
+    return high
+
+
+def station(seed):
+    modules = [(1, 1, 6, 9), (8, 3, 11, 7), (12, 0, 17, 10), (19, 1, 23, 5), (19, 6, 25, 10),
+               (25, 2, 30, 7)]
+    spines = [(6, 4, 8, 6), (11, 4, 12, 6), (17, 2, 19, 3), (17, 7, 19, 8), (23, 3, 25, 4),
+              (29, 0, 33, 11)]
+
+    def high(i, j):
+        for r0, c0, r1, c1 in modules + spines:
+            if r0 <= i <= r1 and c0 <= j <= c1:
+                return True
+        return False
+
+    return high
+
+
+# ---------------------------------------------------------------- scripts
+# Enemy movement scripts, by name. Text in the mission syntax; the kit checks their size.
+SCRIPTS = {
+    "drift-fire": """
+  move 12 0 1
+again:
+  fire down speed 2 delay 30
+  jump again""",
+    "dive": """
+  move 40 0 4
+  hold""",
+    "slow-dive": """
+  move 30 0 2
+  move 60 0 3
+  hold""",
+    "swoop-left": """
+  move 14 0 4
+  move 10 -1 3
+  move 60 -3 1
+  hold""",
+    "swoop-right": """
+  move 14 0 4
+  move 10 1 3
+  move 60 3 1
+  hold""",
+    "zigzag": """
+  move 10 0 3
+again:
+  move 18 2 2
+  move 18 -2 2
+  jump again""",
+    "zigzag-fire": """
+  move 10 0 3
+again:
+  move 16 2 2
+  fire aimed delay 4
+  move 16 -2 2
+  fire down speed 3 delay 4
+  jump again""",
+    "circle": """
+  move 16 0 4
+  turn cw 2 -2 rate 3 for 90
+  move 60 0 4
+  hold""",
+    "circle-fire": """
+  move 14 0 4
+again:
+  turn ccw 2 2 rate 3 for 40
+  fire aimed delay 2
+  jump again""",
+    "hunter": """
+  move 12 0 4
+again:
+  fire aimed delay 12
+  move 20 2 3
+  fire aimed delay 12
+  move 20 -2 3
+  jump again""",
+    "weaver": """
+  move 8 0 5
+again:
+  turn cw 3 3 rate 2 for 24
+  fire down-left,down-right speed 2 delay 2
+  turn ccw -3 3 rate 2 for 24
+  fire aimed delay 2
+  jump again""",
+    "spinner": """
+  move 20 0 3
+  fire all speed 2 delay 10
+  turn cw 2 2 rate 3 forever""",
+}
+
+
+# ---------------------------------------------------------------- missions
+# Per mission: theme words, tile family and terrain, decoration, the target tiles, and the
+# placements. A placement is (row, col, tile name or multi-cell name, hp, gun, hangar):
+#   gun    None or a dict of gun settings (dirs, speed, kind, aimed, period)
+#   hangar None or (enemy kind, enemy hp, period, script)
+# Rows count from 0 at the top of the map (the end of the level); the player starts at row 31.
+MULTI = {
+    "bighangar": (2, 2),
+    "depot": (2, 2),
+    "station": (2, 2),
+    "launcher": (2, 1),
+    "fortress": (3, 3),
+}
+
+
+def G(dirs=None, speed=2, kind=2, aimed=False, period=0):
+    return dict(dirs=dirs, speed=speed, kind=kind, aimed=aimed, period=period)
+
+
+MISSIONS = {
+    1: dict(
+        title="the coast", family="shore", terrain=coast, seed=11,
+        decor_high=[("bushes", 0.18)], decor_low=[("sea-rocks", 0.06)],
+        place=[
+            (27, 2, "bunker", 2, None, None),
+            (26, 5, "tank", 1, None, None),
+            (24, 1, "hangar", 3, None, (5, 1, 7, "slow-dive")),
+            (23, 4, "turret", 2, G("down", 1, 2, period=4), None),
+            (21, 0, "crates", 1, None, None),
+            (20, 3, "fuel", 2, None, None),
+            (18, 5, "bunker", 3, G("down", 1, 3, period=5), None),
+            (17, 1, "tank", 1, None, None),
+            (15, 3, "launcher", 6, None, None),
+            (13, 0, "radar", 2, None, None),
+            (12, 5, "turret", 2, G("down-left,down-right", 1, 2, period=5), None),
+            (10, 2, "hangar", 3, None, (6, 1, 8, "swoop-right")),
+            (9, 6, "crates", 1, None, None),
+            (7, 1, "pillbox", 2, G("down", 1, 4, period=4), None),
+            (6, 4, "fuel", 2, None, None),
+            (3, 2, "depot", 10, None, None),
+            (2, 5, "bunker", 3, G("down", 1, 2, period=3), None),
+        ]),
+    2: dict(
+        title="the forest", family="shore", terrain=river, seed=23,
+        decor_high=[("woods", 0.25), ("dense-woods", 0.15), ("clearing", 0.08)], decor_low=[],
+        place=[
+            (27, 1, "bunker", 2, G("down", 1, 2, period=4), None),
+            (26, 8, "tank", 2, None, None),
+            (24, 3, "hangar", 3, None, (7, 1, 6, "zigzag")),
+            (23, 8, "turret", 2, G("down,down-left", 1, 2, period=3), None),
+            (21, 0, "pillbox", 3, G("down-right", 2, 3, period=4), None),
+            (20, 6, "generator", 2, None, None),
+            (18, 1, "station", 10, None, None),
+            (17, 7, "flak", 3, G("down-left,down-right", 1, 2, period=3), None),
+            (14, 9, "hangar", 3, None, (5, 2, 6, "swoop-left")),
+            (13, 5, "tank", 2, None, None),
+            (12, 0, "antenna", 2, None, None),
+            (10, 7, "bunker", 3, G("down", 2, 2, period=3), None),
+            (9, 2, "crates", 1, None, None),
+            (7, 5, "turret", 3, G(None, aimed=True, period=5), None),
+            (6, 0, "fuel", 2, None, None),
+            (4, 8, "radar", 2, None, None),
+            (3, 3, "launcher", 8, G("down", 2, 3, period=4), None),
+            (1, 7, "bunker", 3, G("down,left", 2, 2, period=3), None),
+        ]),
+    3: dict(
+        title="the desert", family="shore", terrain=oases, seed=37,
+        decor_high=[("dunes", 0.18), ("dunes2", 0.14), ("boulders", 0.07)], decor_low=[],
+        place=[
+            (27, 6, "tank", 2, G("down", 1, 2, period=3), None),
+            (26, 0, "bunker", 3, None, None),
+            (25, 8, "hangar", 4, None, (8, 2, 5, "zigzag")),
+            (23, 5, "flak", 3, G("down-left,down-right", 2, 2, period=3), None),
+            (22, 0, "tank", 2, None, None),
+            (20, 2, "depot", 12, None, None),
+            (19, 7, "turret", 3, G("down", 2, 3, aimed=True, period=4), None),
+            (17, 9, "silo", 3, None, None),
+            (16, 4, "pillbox", 3, G("left,right,down", 2, 4, period=3), None),
+            (13, 0, "hangar", 4, None, (9, 2, 5, "hunter")),
+            (12, 5, "tank", 2, G("down", 2, 2, period=3), None),
+            (11, 8, "crates", 2, None, None),
+            (9, 4, "launcher", 8, G("down,down-right", 2, 3, period=3), None),
+            (8, 0, "turret", 3, G(None, aimed=True, period=4), None),
+            (5, 6, "station", 12, None, None),
+            (4, 2, "bunker", 3, G("down", 2, 2, period=2), None),
+            (2, 8, "flak", 3, G("down-left,down", 2, 2, aimed=True, period=3), None),
+            (1, 4, "fuel", 3, None, None),
+        ]),
+    4: dict(
+        title="the swamp", family="shore", terrain=marsh, seed=41,
+        decor_high=[("reeds", 0.2), ("bog-trees", 0.18)], decor_low=[("water-reeds", 0.15)],
+        place=[
+            (27, 4, "pillbox", 3, G("down,down-left", 2, 2, period=3), None),
+            (26, 8, "hangar", 4, None, (10, 2, 4, "swoop-left")),
+            (24, 1, "tank", 3, G("down", 2, 3, period=3), None),
+            (23, 6, "generator", 3, None, None),
+            (21, 3, "bighangar", 14, None, (11, 3, 5, "circle")),
+            (20, 8, "turret", 3, G(None, aimed=True, period=3), None),
+            (18, 0, "bunker", 4, G("down-right,right", 2, 2, period=3), None),
+            (17, 6, "fuel", 3, None, None),
+            (15, 4, "flak", 3, G("down-left,down-right", 2, 3, period=2), None),
+            (14, 9, "antenna", 3, None, None),
+            (12, 1, "hangar", 4, None, (12, 2, 4, "zigzag-fire")),
+            (11, 6, "tank", 3, G("down", 2, 2, aimed=True, period=3), None),
+            (9, 3, "launcher", 10, G("down", 3, 3, period=3), None),
+            (8, 8, "crates", 2, None, None),
+            (6, 0, "turret", 3, G("down,right", 2, 4, period=3), None),
+            (5, 5, "depot", 14, None, None),
+            (3, 8, "pillbox", 4, G(None, aimed=True, period=2), None),
+            (2, 2, "bunker", 4, G("down,down-left,down-right", 2, 2, period=3), None),
+        ]),
+    5: dict(
+        title="the city", family="quay", terrain=canals, seed=53,
+        decor_high=[("houses", 0.3), ("houses2", 0.25)], decor_low=[], roads=True,
+        place=[
+            (27, 3, "p-turret", 3, G("down,down-left", 2, 2, period=3), None),
+            (26, 7, "p-tank", 3, G("down", 2, 3, period=3), None),
+            (24, 0, "p-hangar", 4, None, (17, 2, 4, "swoop-right")),
+            (23, 5, "p-bunker", 4, G(None, aimed=True, period=3), None),
+            (20, 2, "station", 14, G("down", 2, 2, period=3), None),
+            (19, 6, "p-fuel", 3, None, None),
+            (17, 9, "p-hangar", 4, None, (18, 2, 4, "hunter")),
+            (16, 0, "p-turret", 3, G("down-right,right", 2, 3, aimed=True, period=3), None),
+            (15, 6, "launcher", 10, G("down,down-left,down-right", 2, 2, period=3), None),
+            (12, 3, "p-tank", 3, G("down", 3, 4, period=2), None),
+            (11, 9, "p-bunker", 4, G(None, aimed=True, period=2), None),
+            (8, 1, "p-hangar", 4, None, (19, 3, 4, "circle-fire")),
+            (7, 5, "bighangar", 16, None, (20, 2, 5, "zigzag-fire")),
+            (6, 9, "p-fuel", 3, None, None),
+            (4, 0, "p-turret", 4, G("down,right,down-right", 2, 3, period=2), None),
+            (3, 6, "p-tank", 4, G(None, aimed=True, period=2), None),
+            (2, 3, "p-bunker", 4, G("all", 2, 2, period=4), None),
+        ]),
+    6: dict(
+        title="the ice", family="shore", terrain=polar, seed=67,
+        decor_high=[("mounds", 0.2), ("pines", 0.22)], decor_low=[("floes", 0.3)],
+        place=[
+            (27, 5, "turret", 3, G("down,down-left,down-right", 2, 2, period=3), None),
+            (26, 2, "hangar", 4, None, (21, 2, 4, "weaver")),
+            (24, 7, "tank", 3, G(None, aimed=True, period=3), None),
+            (23, 4, "radar", 3, None, None),
+            (21, 2, "depot", 16, G("down", 2, 3, period=2), None),
+            (20, 7, "flak", 4, G("down-left,down-right,down", 2, 2, period=2), None),
+            (18, 5, "hangar", 4, None, (22, 1, 4, "dive")),
+            (15, 3, "pillbox", 4, G(None, aimed=True, period=2), None),
+            (14, 6, "silo", 3, None, None),
+            (12, 4, "launcher", 12, G("down,down-left", 3, 3, period=2), None),
+            (11, 7, "hangar", 4, None, (6, 3, 4, "circle-fire")),
+            (9, 3, "tank", 3, G("down", 3, 2, aimed=True, period=2), None),
+            (8, 6, "generator", 3, None, None),
+            (5, 3, "station", 16, G(None, aimed=True, period=2), None),
+            (4, 6, "turret", 4, G("all", 2, 4, period=3), None),
+            (2, 4, "bunker", 4, G("down,left,right", 2, 2, aimed=True, period=2), None),
+            (1, 7, "fuel", 3, None, None),
+        ]),
+    7: dict(
+        title="the canyon", family="shore", terrain=chasm, seed=71,
+        decor_high=[("rocks", 0.22), ("fissure", 0.08)], decor_low=[],
+        place=[
+            (27, 1, "pillbox", 4, G("down,down-right", 2, 3, period=2), None),
+            (26, 8, "hangar", 5, None, (7, 3, 4, "hunter")),
+            (24, 0, "turret", 4, G(None, aimed=True, period=2), None),
+            (23, 9, "flak", 4, G("down-left,down,left", 2, 2, period=2), None),
+            (21, 7, "bighangar", 18, None, (8, 3, 4, "weaver")),
+            (20, 0, "tank", 3, G("down,right", 3, 2, period=2), None),
+            (18, 9, "silo", 4, None, None),
+            (16, 0, "launcher", 12, G("down,down-right", 3, 3, aimed=True, period=2), None),
+            (15, 8, "turret", 4, G(None, aimed=True, period=1), None),
+            (13, 1, "hangar", 5, None, (9, 3, 3, "circle")),
+            (12, 8, "depot", 16, G("down,down-left", 2, 4, period=2), None),
+            (9, 0, "flak", 4, G("all", 2, 2, period=3), None),
+            (8, 8, "tank", 4, G(None, aimed=True, period=1), None),
+            (5, 1, "station", 18, G("down", 3, 3, aimed=True, period=2), None),
+            (4, 8, "pillbox", 4, G("down,down-left,left", 3, 2, period=2), None),
+            (2, 0, "turret", 4, G(None, aimed=True, period=1), None),
+            (1, 8, "bunker", 5, G("all", 2, 3, period=2), None),
+        ]),
+    8: dict(
+        title="the works", family="quay", terrain=sludge, seed=83,
+        decor_high=[("pipes-ns", 0.1), ("pipes-ew", 0.1), ("slag", 0.15)], decor_low=[],
+        place=[
+            (27, 2, "p-turret", 4, G("down,down-left,down-right", 2, 3, period=2), None),
+            (26, 8, "p-hangar", 5, None, (10, 3, 4, "zigzag-fire")),
+            (24, 4, "p-tank", 4, G(None, aimed=True, period=2), None),
+            (22, 1, "depot", 18, G("down,down-right", 3, 2, period=2), None),
+            (21, 8, "p-fuel", 4, None, None),
+            (19, 4, "p-hangar", 5, None, (11, 3, 3, "weaver")),
+            (18, 8, "p-turret", 4, G("all", 2, 4, aimed=True, period=2), None),
+            (15, 0, "launcher", 14, G("down,right", 3, 3, period=1), None),
+            (14, 5, "p-bunker", 5, G(None, aimed=True, period=1), None),
+            (13, 9, "p-hangar", 5, None, (12, 4, 3, "spinner")),
+            (9, 3, "bighangar", 20, G("down-left,down-right", 3, 2, period=2), (17, 3, 2, "hunter")),
+            (8, 8, "p-tank", 4, G(None, aimed=True, period=1), None),
+            (7, 0, "p-turret", 4, G("all", 3, 2, period=2), None),
+            (3, 3, "station", 20, G("down", 3, 3, aimed=True, period=1), None),
+            (3, 7, "p-bunker", 5, G("down,down-left,left", 3, 4, aimed=True, period=2), None),
+            (1, 0, "p-fuel", 4, None, None),
+            (1, 9, "p-turret", 5, G(None, aimed=True, period=1), None),
+        ]),
+    9: dict(
+        title="the volcano", family="shore", terrain=lava, seed=97,
+        decor_high=[("cone", 0.08), ("lava-crack", 0.08), ("ash-rocks", 0.2)], decor_low=[],
+        place=[
+            (27, 5, "flak", 4, G("down,down-left,down-right", 3, 2, period=2), None),
+            (26, 0, "hangar", 5, None, (18, 3, 3, "weaver")),
+            (24, 5, "turret", 5, G(None, aimed=True, period=1), None),
+            (23, 9, "tank", 4, G("down,left", 3, 3, aimed=True, period=2), None),
+            (21, 4, "bighangar", 22, G("down", 3, 4, period=2), (19, 3, 2, "spinner")),
+            (19, 0, "pillbox", 5, G("all", 3, 2, period=2), None),
+            (18, 8, "silo", 4, G(None, aimed=True, period=1), None),
+            (16, 4, "generator", 4, None, None),
+            (15, 9, "hangar", 5, None, (20, 4, 3, "circle-fire")),
+            (12, 0, "depot", 20, G("down,down-right,right", 3, 3, aimed=True, period=1), None),
+            (12, 6, "flak", 5, G("all", 3, 2, period=2), None),
+            (9, 4, "launcher", 16, G("down,down-left,down-right", 3, 4, period=1), None),
+            (8, 9, "turret", 5, G(None, aimed=True, period=1), None),
+            (6, 1, "tank", 5, G("down,right", 3, 3, aimed=True, period=1), None),
+            (2, 3, "fortress", 40, G("all", 3, 2, aimed=True, period=1), (21, 4, 1, "hunter")),
+            (2, 8, "bunker", 5, G(None, aimed=True, period=1), None),
+            (1, 0, "pillbox", 5, G("down,down-right,right", 3, 4, period=1), None),
+        ]),
+    10: dict(
+        title="the station", family="space", terrain=station, seed=101,
+        decor_high=[("solar", 0.15)], decor_low=[("space-solar", 0.06)],
+        place=[
+            (27, 3, "h-gun", 5, G("down,down-left,down-right", 3, 2, aimed=True, period=1), None),
+            (26, 6, "h-dock", 5, None, (22, 2, 3, "weaver")),
+            (24, 7, "h-gun", 5, G("all", 3, 3, period=1), None),
+            (22, 2, "h-reactor", 5, G(None, aimed=True, period=1), None),
+            (20, 7, "station", 22, G("down,down-left", 3, 4, aimed=True, period=1), None),
+            (20, 2, "h-dock", 6, None, (21, 4, 3, "spinner")),
+            (18, 2, "h-gun", 5, G("all", 3, 2, aimed=True, period=1), None),
+            (15, 0, "depot", 22, G("down,right,down-right", 3, 3, period=1), None),
+            (14, 6, "h-dome", 5, G(None, aimed=True, period=0), None),
+            (13, 9, "h-dock", 6, None, (20, 4, 3, "circle-fire")),
+            (9, 3, "launcher", 18, G("all", 3, 2, aimed=True, period=1), None),
+            (9, 6, "h-gun", 6, G("down,down-left,down-right", 3, 4, aimed=True, period=1), None),
+            (4, 2, "h-dock", 6, None, (19, 4, 3, "hunter")),
+            (2, 4, "fortress", 60, G("all", 3, 3, aimed=True, period=1), (22, 3, 1, "weaver")),
+            (3, 8, "h-reactor", 6, G(None, aimed=True, period=0), None),
+            (2, 1, "h-gun", 6, G("all", 3, 4, period=1), None),
+        ]),
+}
+
+
+def multi_tiles(name):
+    w, h = MULTI[name]
+    return [[name + "-" + str(1 + y * w + x) for x in range(w)] for y in range(h)]
+
+
+def build(n):
+    m = MISSIONS[n]
+    rnd = random.Random(m["seed"])
+    fam = FAMILIES[m["family"]]
+    terrain = Terrain(m["family"], m["terrain"](m["seed"]))
+    # The player's start: keep the bottom rows high and calm.
+    for r in range(29, ROWS):
+        for k in range(COLS):
+            terrain.raise_cell(r, k)
+    occupied = {}
+    for (r, k, tile, hp, gun, hangar) in m["place"]:
+        w, h = MULTI.get(tile, (1, 1))
+        for y in range(h):
+            for x in range(w):
+                if (r + y, k + x) in occupied:
+                    raise SystemExit("mission %d: cell %d,%d used twice" % (n, r + y, k + x))
+                occupied[(r + y, k + x)] = tile
+                terrain.raise_cell(r + y, k + x)
+    terrain.smooth()
+
+    grid = [[None] * COLS for _ in range(ROWS)]
+    for r in range(ROWS):
+        for k in range(COLS):
+            corners = terrain.corners(r, k)
+            if all(corners):
+                grid[r][k] = rnd.choice(fam["high"][:1] * 4 + fam["high"][1:])
+                roll = rnd.random()
+                for name, p in m["decor_high"]:
+                    if roll < p:
+                        grid[r][k] = name
+                        break
+                    roll -= p
+            elif not any(corners):
+                grid[r][k] = rnd.choice(fam["low"][:1] * 3 + fam["low"][1:])
+                roll = rnd.random()
+                for name, p in m["decor_low"]:
+                    if roll < p:
+                        grid[r][k] = name
+                        break
+                    roll -= p
+            else:
+                grid[r][k] = transition(fam["edge"], corners)
+    if m.get("roads"):
+        for r in range(ROWS):
+            for k in (1, 6):
+                if terrain.high(r, k):
+                    grid[r][k] = "road-ns"
+        for r in (3, 11, 18, 25):
+            for k in range(COLS):
+                if terrain.high(r, k) and k not in (1, 6):
+                    grid[r][k] = "road-ew"
+    for (r, k, tile, hp, gun, hangar) in m["place"]:
+        if tile in MULTI:
+            for y, line in enumerate(multi_tiles(tile)):
+                for x, name in enumerate(line):
+                    grid[r + y][k + x] = name
+        else:
+            grid[r][k] = tile
+    return m, grid
+
+
+def statements(n, m):
+    out = []
+    used = []
+    for (r, k, tile, hp, gun, hangar) in m["place"]:
+        cell = "%d,%d" % (r, k)
+        if tile in MULTI:
+            w, h = MULTI[tile]
+            out.append("target %-6s hp %-3d size %dx%d      # %s" % (cell, hp, w, h, tile))
+        else:
+            out.append("target %-6s hp %-3d               # %s" % (cell, hp, tile))
+        if gun:
+            words = ["gun", cell]
+            if gun["dirs"]:
+                words += ["dirs", gun["dirs"], "speed", str(gun["speed"]), "kind", str(gun["kind"])]
+            if gun["aimed"]:
+                words.append("aimed")
+            words += ["period", str(gun["period"])]
+            out.append("  " + " ".join(words))
+        if hangar:
+            kind, ehp, period, script = hangar
+            out.append("  hangar %s enemy %d hp %d period %d script %s" % (cell, kind, ehp, period, script))
+            if script not in used:
+                used.append(script)
+    return out, used
+
+
+def write(n):
+    m, grid = build(n)
+    body, scripts = statements(n, m)
+    lines = [
+        "# Mission %d: %s." % (n, m["title"]),
+        "# Written by make_missions.py (terrain, placements and scripts are set there); the map's",
+        "# row 0 is the end of the level, the player starts at the bottom.",
+        "palette mission%d" % n,
+        "",
+        "map",
+    ]
+    for r in range(ROWS):
+        lines.append("%02d: " % r + " ".join("%-14s" % t for t in grid[r]).rstrip())
+    lines.append("end")
+    lines.append("")
+    lines += body
+    for name in scripts:
+        lines.append("")
+        lines.append("script " + name)
+        lines += [l for l in SCRIPTS[name].strip("\n").split("\n")]
+        lines.append("end")
+    path = os.path.join(HERE, "mapl%d.txt" % n)
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    for n in sorted(MISSIONS):
+        write(n)

@@ -1,0 +1,193 @@
+// The mission pilot and the in-process set-up of a mission.
+#include "tests/support/missions_autopilot.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "flow/interludes.h"
+#include "flow/main_loop.h"
+#include "gfx/display.h"
+#include "gfx/pictures.h"
+#include "gfx/sprites.h"
+#include "gfx/text.h"
+#include "host/host.h"
+#include "io/effects.h"
+#include "io/keyboard.h"
+#include "io/music.h"
+#include "world/map.h"
+#include "world/state.h"
+#include "world/stars.h"
+
+namespace {
+
+constexpr int kShipLine = 75;      // the ship's screen line (player.y)
+constexpr int kCell = 32;
+constexpr int kAimOffset = 10;     // ship's left edge within the target's column
+constexpr int kAimSlack = 2;       // close enough: the ship moves 3 pixels a frame
+constexpr int kAheadLimit = 100;   // a target further ahead than this is flown towards first
+constexpr int kShotReach = 10;     // a target whose centre is this far ahead is shot upwards
+constexpr int kGiveUpFrames = 900; // frames on one goal before trying another for a while
+constexpr int kBanFrames = 300;
+
+int viewTop() { return static_cast<int>(scrollOffset) / 40 - 500; }  // mapY of the coming frame
+int shipLine() { return viewTop() + kShipLine; }                      // map line of the ship
+int aimX(int cell) { return kCell * ((cell - 1) % 10) + kAimOffset; }
+int centreLine(int cell) { return kCell * ((cell - 1) / 10) + kCell / 2; }
+
+// The velocity each direction byte gives (low four bits), as the player step's table does.
+bool directionVelocity(uint8_t dirs, int& vx, int& vy) {
+  switch (dirs) {
+    case kKeyUp: vx = 0; vy = -3; return true;
+    case kKeyDown: vx = 0; vy = 3; return true;
+    case kKeyRight: vx = 3; vy = 0; return true;
+    case kKeyLeft: vx = -3; vy = 0; return true;
+    case kKeyUp | kKeyRight: vx = 3; vy = -3; return true;
+    case kKeyUp | kKeyLeft: vx = -3; vy = -3; return true;
+    case kKeyDown | kKeyLeft: vx = -3; vy = 3; return true;
+    case kKeyDown | kKeyRight: vx = 3; vy = 3; return true;
+    default: return false;
+  }
+}
+
+// A level shot at the ship's line: true when a standing target lies in that row on side dx.
+bool targetInLevelLine(int dx) {
+  const int line = viewTop() + kShipLine - 8;
+  const int row = line >= -15 ? (line + 16) / 32 : -1;
+  if (row < 0 || row > 31) return false;
+  const int column = player.x / kCell;
+  for (int k = 0; k < 10; ++k) {
+    if ((dx > 0 && k > column) || (dx < 0 && k < column)) {
+      if (targetStands(10 * row + k + 1)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool targetStands(int cell) { return mapTargetLink[cell] != 0 || mapTargetHp[cell] > 0; }
+
+int MissionPilot::chooseGoal() const {
+  const int x = player.x;
+  const int ship = shipLine();
+  int best = 0;
+  long bestCost = 0;
+  for (int c = 1; c <= kMapCells; ++c) {
+    if (!targetStands(c) || c == bannedCell_) continue;
+    const int centre = centreLine(c);
+    long vertical = 0;
+    if (centre < ship - kAheadLimit) vertical = ship - kAheadLimit - centre;
+    if (centre > ship - kShotReach) vertical = 2L * (centre - (ship - kShotReach));  // backwards
+    const long cost = std::labs(aimX(c) - x) + vertical;
+    if (best == 0 || cost < bestCost) {
+      best = c;
+      bestCost = cost;
+    }
+  }
+  if (best == 0 && bannedCell_ != 0 && targetStands(bannedCell_)) best = bannedCell_;
+  return best;
+}
+
+uint8_t MissionPilot::nextKeys() {
+  if (bannedFrames_ > 0 && --bannedFrames_ == 0) bannedCell_ = 0;
+  if (goal_ == 0 || !targetStands(goal_)) {
+    goal_ = chooseGoal();
+    framesOnGoal_ = 0;
+  } else if (++framesOnGoal_ > kGiveUpFrames) {
+    bannedCell_ = goal_;
+    bannedFrames_ = kBanFrames;
+    goal_ = chooseGoal();
+    framesOnGoal_ = 0;
+  }
+  if (goal_ == 0) return kKeyUp;
+
+  const int dx = aimX(goal_) - player.x;
+  const int centre = centreLine(goal_);
+  const int ship = shipLine();
+  uint8_t dirs = 0;
+  bool fire = false;
+  if (std::abs(dx) > kAimSlack) {
+    const uint8_t side = dx > 0 ? kKeyRight : kKeyLeft;
+    if (centre < ship - kAheadLimit) {
+      dirs = kKeyUp | side;
+    } else if (centre > ship + kAheadLimit / 2) {
+      dirs = kKeyDown | side;
+    } else {
+      dirs = side;
+      fire = targetInLevelLine(dx);
+    }
+  } else {
+    dirs = centre <= ship - kShotReach ? kKeyUp : kKeyDown;
+    fire = true;
+  }
+  uint8_t keys = static_cast<uint8_t>(dirs | (fire ? kKeySpace : 0));
+  // The player step applies a direction only when the key byte changes; when the byte asked for
+  // equals the last one but the ship flies elsewhere (as at a mission's start), change the Fire bit.
+  int vx = 0, vy = 0;
+  directionVelocity(dirs, vx, vy);
+  if (keys == lastKeys && (player.vx != vx || player.vy != vy)) keys ^= kKeySpace;
+  return keys;
+}
+
+std::string setUpGameInProcess() {
+  hostSettings.headless = true;
+  hostSettings.virtualClock = true;
+  hostSettings.builtinData = false;
+  egaMode = false;
+  setVideoMode(0x0D);
+  std::memset(&playerShots[1], 0, sizeof playerShots[1]);
+  playerShots[1].x = 10;
+  playerShots[1].hitPoints = 1;
+  playerShots[1].ticks = 10;
+  playerShots[1].frame = 9;
+  playerShots[1].width = 10;
+  playerShots[1].height = 10;
+  playerShots[2] = playerShots[1];
+  playerShots[3] = playerShots[1];
+  std::memset(playerShotActive, 0, sizeof playerShotActive);
+  initTemplates();
+  std::memset(enemies.active, 0, sizeof enemies.active);
+  std::memset(enemyShots.active, 0, sizeof enemyShots.active);
+  std::memset(bonuses.active, 0, sizeof bonuses.active);
+  std::memset(explosions.active, 0, sizeof explosions.active);
+  std::memset(cellCooldown, 0, sizeof cellCooldown);
+  keyBits = 0;
+  lastKeys = 0;
+  fireDelay = 0;
+  shotFrame = 9;
+  drawPage = 0;
+  shadowColour = 7;
+  if (pictureBuffer == nullptr) allocatePictureBuffer();
+  if (fileBuffer == nullptr) allocateFileBuffer();
+  if (!loadSpriteBank("blocks.spr", blocksBank)) return "blocks.spr";
+  if (!loadSpriteBank("ships.spr", shipsBank)) return "ships.spr";
+  if (!loadFont()) return "vantr.fnt";
+  for (int i = 1; i <= kStars; ++i) {
+    starX[i] = static_cast<int16_t>(random(320));
+    starY[i] = static_cast<uint8_t>(random(140));
+  }
+  return "";
+}
+
+void startMissionInProcess(uint8_t n) {
+  mission = n;
+  loadMission(n);
+  missionIntro(n);
+  tuneSelect = 2;
+  applySoundValue();
+}
+
+MissionRun flyMission(int maxFrames) {
+  MissionRun run;
+  run.targetsAtStart = targetsLeft;
+  MissionPilot pilot;
+  while (targetsLeft != 0 && run.frames < maxFrames) {
+    const uint8_t keys = pilot.nextKeys();
+    keyBits = keys;
+    run.keys.push_back(keys);
+    playFrame();
+    ++run.frames;
+  }
+  run.won = targetsLeft == 0;
+  return run;
+}
