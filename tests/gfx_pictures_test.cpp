@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "gfx/display.h"
 #include "gfx/pictures.h"
@@ -302,6 +304,24 @@ TEST_F(Pictures, PictureWithoutBodyStops) {
       },
       testing::ExitedWithCode(0), "nobody\\.vzk.*BODY");
   EXPECT_EQ(readLines(out), std::vector<std::string>{"ERROR"});
+}
+
+// The same stop in the real program: on the EGA path the title loads "intro.vzk" first.
+TEST(PictureStop, ProgramEndsWithErrorAndCodeZero) {
+  const std::string dir = makeTempDir();
+  writeStartupFixture(dir);
+  writeBytes(dir + "/intro.vzk", chunk("CMAP", std::vector<uint8_t>(48, 0)));
+  const ProgramResult r = runProgram(
+      TCGAME_BINARY, {},
+      {{"TCGAME_VIDEO", "none"}, {"TCGAME_AUDIO", "none"}, {"TCGAME_BUILTIN", "off"}, {"TCGAME_ADAPTER", "ega"}},
+      dir);
+  EXPECT_EQ(r.exitCode, 0);
+  std::vector<std::string> lines;
+  std::istringstream out(r.out);
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "ERROR"), lines.end()) << r.out;
+  EXPECT_NE(r.err.find("\"intro.vzk\" has no \"BODY\" chunk"), std::string::npos) << r.err;
+  std::filesystem::remove_all(dir);
 }
 
 // Independent oracle: Netpbm's ppmtoilbm writes a 16-colour 320x200 picture, and ilbmtoppm
