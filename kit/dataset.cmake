@@ -1,4 +1,3 @@
-# Kept here until blocks.spr builds: data/CMakeLists.txt is this file (or includes it).
 # The free data set: tcdata compiles the sources of this directory into the game's files, then
 # embeds them into a C++ source that the game links (builtinFiles, host/files.h). Absent sources
 # are reported and skipped; an error in a present source fails the build.

@@ -795,9 +795,8 @@ def wreck():
 
 
 def spare():
-    c = Canvas(S, S)
-    c.map(lambda x, y, v: ground_tex(x, y, 2))
-    return c
+    """The last block: never drawn by the game, so one byte wide and one line high."""
+    return Canvas(8, 1, BLACK)
 
 
 # ------------------------------------------------------------ assemble
@@ -860,21 +859,23 @@ def build():
     add(on_ground(t_tank), "tank  target: tank")
     add(on_ground(t_radar), "radar  target: radar dome")
     add(on_ground(t_fuel), "fuel  target: fuel tanks")
-    add(on_ground(t_silo), "silo  target: missile silo")
     add(on_ground(t_hangar), "hangar  target: hangar (enemies come out)")
     add(on_ground(t_pillbox), "pillbox  target: pillbox")
-    add(on_ground(t_generator), "generator  target: generator")
-    add(on_ground(t_antenna), "antenna  target: antenna mast")
-    add(on_ground(t_crates), "crates  target: supply crates")
-    add(on_plate(t_bunker), "p-bunker  target: bunker on plates")
     add(on_plate(t_turret), "p-turret  target: gun turret on plates")
     add(on_plate(t_hangar), "p-hangar  target: hangar on plates")
     add(on_plate(t_tank), "p-tank  target: tank on plates")
     add(on_hull(t_space_gun), "h-gun  target: gun on the hull")
     add(on_hull(t_dock), "h-dock  target: launch dock on the hull")
-    add(on_hull(t_radar), "h-dome  target: dome on the hull")
-    add(on_hull(t_generator), "h-reactor  target: reactor on the hull")
-    add(on_plate(t_fuel), "p-fuel  target: fuel tanks on plates")
+    assert idx[0] == 61
+    # decor, by theme (the bank's data must fit 64 KiB: about 90 tiles in all)
+    add(on_ground(d_trees(14, 3)), "woods  forest, coast, swamp: woods")
+    add(on_ground(d_dunes(0)), "dunes  desert: dunes")
+    add(on_ground(d_reeds(7)), "reeds  swamp: reeds")
+    add(on_plate(d_buildings(11)), "houses2  city: buildings")
+    add(on_plate(d_road(True)), "road-ns  city: road north-south")
+    add(on_ground(d_trees(6, 14)), "pines  ice: pines")
+    add(on_ground(d_rocks(5, 15, [OUTLINE, GND_D, GND_M, GND_L])), "rocks  canyon, ice: boulders")
+    add(on_ground(d_rocks(4, 19, [OUTLINE, DARK, GND_D, GND_M])), "ash-rocks  volcanic: ash rocks")
     assert idx[0] == 69
     for i, ch in enumerate("ABCDEFGHIJKLMNOPQRSTUVWXYZ["):
         add(big_letter(ch), ("big-%s  big letter %s" % (ch, ch)) if ch != "[" else
@@ -884,44 +885,14 @@ def build():
     idx[0] = 106
     for name, desc, cells, wc in (("bighangar", "big hangar", m_hangar(), 2),
                                   ("depot", "fuel depot", m_depot(), 2),
-                                  ("station", "radar station", m_radar(), 2),
                                   ("launcher", "rocket launcher", m_launcher(), 2),
                                   ("fortress", "fortress", m_fortress(), 3)):
         hc = len(cells) // wc
         for i, t in enumerate(cells):
             add(t, "%s-%d  %s %dx%d, row %d column %d" % (name, i + 1, desc, wc, hc, i // wc, i % wc))
-    assert idx[0] == 129
-    # decor, by theme
-    add(on_ground(d_trees(7, 1)), "bushes  coast: bushes")
-    add(decor_liquid(d_rocks(4, 2)), "sea-rocks  coast: rocks in the water")
-    add(on_ground(d_trees(14, 3)), "woods  forest: woods")
-    add(on_ground(d_trees(26, 4, wrap=True)), "dense-woods  forest: dense woods (tiles with itself)")
-    add(on_ground(d_trees(4, 5)), "clearing  forest: clearing")
-    add(on_ground(d_dunes(0)), "dunes  desert: dunes")
-    add(on_ground(d_dunes(3)), "dunes2  desert: dunes")
-    add(on_ground(d_rocks(3, 6, [OUTLINE, GND_D, GND_M, GND_L])), "boulders  desert: boulders")
-    add(on_ground(d_reeds(7)), "reeds  swamp: reeds")
-    add(decor_liquid(d_reeds(8)), "water-reeds  swamp: reeds in the water")
-    add(on_ground(d_trees(5, 9)), "bog-trees  swamp: bog trees")
-    add(on_plate(d_buildings(10)), "houses  city: buildings")
-    add(on_plate(d_buildings(11)), "houses2  city: buildings")
-    add(on_plate(d_road(True)), "road-ns  city: road north-south")
-    add(on_plate(d_road(False)), "road-ew  city: road east-west")
-    add(decor_liquid(d_floe(12)), "floes  ice: floes in the water")
-    add(on_ground(d_rocks(3, 13, [DARK, GND_D, GND_M, GND_L])), "mounds  ice: snow mounds")
-    add(on_ground(d_trees(6, 14)), "pines  ice: pines")
-    add(on_ground(d_rocks(5, 15, [OUTLINE, GND_D, GND_M, GND_L])), "rocks  canyon: boulders")
-    add(on_ground(d_crack(16)), "fissure  canyon: fissure north-south")
-    add(on_plate(d_pipes(True)), "pipes-ns  industrial: pipes north-south")
-    add(on_plate(d_pipes(False)), "pipes-ew  industrial: pipes east-west")
+    assert idx[0] == 125
     add(on_plate(d_rocks(4, 17, [OUTLINE, DARK, MID, LIGHT])), "slag  industrial: slag heaps")
-    add(on_ground(d_cone()), "cone  volcanic: vent cone")
-    add(on_ground(d_crack(18)), "lava-crack  volcanic: lava crack north-south")
-    add(on_ground(d_rocks(4, 19, [OUTLINE, DARK, GND_D, GND_M])), "ash-rocks  volcanic: ash rocks")
     add(on_hull(d_solar()), "solar  orbital: solar panels on the hull")
-    c = Canvas(S, S, BLACK)
-    d_solar()(c)
-    add(c, "space-solar  orbital: solar panels in open space")
     add(wreck(), "wreck  the shot-down target (count - 2)")
     add(spare(), "spare  spare block (last)")
     n = idx[0]
