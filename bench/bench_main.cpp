@@ -1,0 +1,200 @@
+// tcgame-bench: one table of speed and memory figures, measured in one run on this machine.
+//  - full frame: one frame of mission 1 in play (world steps, drawing, scan-out to RGB), over
+//    at least 10,000 frames of a headless in-process run, median and 99th percentile;
+//  - floor: the same frame's bare memory traffic (the 6000 x 4 play-area bytes copied and 320 x 200
+//    RGB pixels written with memcpy/memset), and the ratio full frame / floor;
+//  - the blitters, the window copy and the scan-out alone (Google Benchmark);
+//  - start-up to the first presented picture, and peak resident memory, of the real program.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "flow/interludes.h"
+#include "flow/main_loop.h"
+#include "flow/startup.h"
+#include "gfx/display.h"
+#include "gfx/sprites.h"
+#include "host/host.h"
+#include "host/vga.h"
+#include "io/keyboard.h"
+#include "world/map.h"
+#include "world/state.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Figure {
+  std::string name;
+  double value;
+  std::string unit;
+};
+std::vector<Figure> figures;
+
+double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+double percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  return v[static_cast<size_t>(p * static_cast<double>(v.size() - 1))];
+}
+
+// A simple pilot for mission 1: fly up, weave left and right, keep firing.
+uint8_t pilotKeys(int frame) {
+  const uint8_t weave = (frame / 90) % 2 ? kKeyLeft : kKeyRight;
+  return static_cast<uint8_t>(kKeyUp | kKeySpace | ((frame / 45) % 3 == 0 ? 0 : weave));
+}
+
+void startMission() {
+  loadMission(1);
+  missionIntro(1);
+  ships = 20;
+}
+
+void measureFullFrame() {
+  startMission();
+  static uint32_t rgb[320 * 200];
+  static uint8_t floorSource[4][kPlayWindowBytes], floorTarget[4][kPlayWindowBytes];
+  constexpr int kFrames = 12000;
+  std::vector<double> frameCosts, floorCosts;
+  frameCosts.reserve(kFrames);
+  floorCosts.reserve(kFrames);
+  for (int f = 0; f < kFrames; ++f) {
+    if (targetsLeft == 0 || ships <= 0) startMission();
+    keyBits = pilotKeys(f);
+    const auto t0 = Clock::now();
+    playFrame();
+    vgaScanOut(rgb);
+    const auto t1 = Clock::now();
+    for (int p = 0; p < 4; ++p) std::memcpy(floorTarget[p], floorSource[p], kPlayWindowBytes);
+    std::memset(rgb, f & 0xFF, sizeof rgb);
+    benchmark::DoNotOptimize(floorTarget);
+    benchmark::DoNotOptimize(rgb);
+    const auto t2 = Clock::now();
+    frameCosts.push_back(micros(t1 - t0));
+    floorCosts.push_back(micros(t2 - t1));
+  }
+  const double frameMedian = percentile(frameCosts, 0.5), floorMedian = percentile(floorCosts, 0.5);
+  figures.push_back({"full frame, median (12000 frames of mission 1)", frameMedian, "us"});
+  figures.push_back({"full frame, 99th percentile", percentile(frameCosts, 0.99), "us"});
+  figures.push_back({"floor (memcpy 4 x 6000 B + memset 320 x 200 RGB), median", floorMedian, "us"});
+  figures.push_back({"ratio full frame / floor (medians)", frameMedian / floorMedian, "x"});
+}
+
+void BM_DrawSprite(benchmark::State& state) {
+  int16_t x = 0;
+  for (auto _ : state) {
+    drawSprite(shipsBank, 0, x, 60);
+    x = static_cast<int16_t>((x + 7) % 330 - 5);
+  }
+}
+BENCHMARK(BM_DrawSprite);
+
+void BM_DrawSilhouette(benchmark::State& state) {
+  int16_t x = 0;
+  for (auto _ : state) {
+    drawSilhouette(shipsBank, 0, x, 63);
+    x = static_cast<int16_t>((x + 7) % 330 - 5);
+  }
+}
+BENCHMARK(BM_DrawSilhouette);
+
+void BM_DrawMapTile(benchmark::State& state) {
+  for (auto _ : state) drawSprite(blocksBank, 0, 64, 32);
+}
+BENCHMARK(BM_DrawMapTile);
+
+void BM_CopyPlayWindow(benchmark::State& state) {
+  for (auto _ : state) copyPlayWindow(40000);
+}
+BENCHMARK(BM_CopyPlayWindow);
+
+void BM_ScanOut(benchmark::State& state) {
+  static uint32_t rgb[320 * 200];
+  for (auto _ : state) {
+    vgaScanOut(rgb);
+    benchmark::DoNotOptimize(rgb);
+  }
+}
+BENCHMARK(BM_ScanOut);
+
+// Collects Google Benchmark's results into the one table.
+class TableReporter : public benchmark::BenchmarkReporter {
+ public:
+  bool ReportContext(const Context&) override { return true; }
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      figures.push_back({run.benchmark_name(), run.GetAdjustedRealTime() / 1000.0, "us"});
+  }
+};
+
+struct ProcessFigures {
+  double seconds;
+  long maxRssKiB;
+};
+
+ProcessFigures runProgram(const char* stopAt) {
+  const auto t0 = Clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const std::string dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    setenv("TCGAME_VIDEO", "none", 1);
+    setenv("TCGAME_AUDIO", "none", 1);
+    setenv("TCGAME_STOP_AT", stopAt, 1);
+    setenv("XDG_DATA_HOME", (dir + "/tcgame-bench-data").c_str(), 1);
+    if (!std::freopen("/dev/null", "w", stdout)) _exit(127);
+    execl(TCGAME_BINARY, TCGAME_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  return {std::chrono::duration<double>(Clock::now() - t0).count(), usage.ru_maxrss};
+}
+
+void measureProcesses() {
+  std::vector<double> startups;
+  for (int i = 0; i < 5; ++i) startups.push_back(runProgram("1").seconds * 1000.0);
+  figures.push_back({"start-up to the first presented picture (headless, median of 5)",
+                     percentile(startups, 0.5), "ms"});
+  figures.push_back({"peak resident memory, headless run of 3000 retraces",
+                     static_cast<double>(runProgram("3000").maxRssKiB) / 1024.0, "MiB"});
+}
+
+int tableOutput = -1;  // standard output as it was before the game's console lines were hidden
+
+void startMachine(char* program) {
+  setenv("TCGAME_VIDEO", "none", 1);
+  setenv("TCGAME_AUDIO", "none", 1);
+  char* argv[] = {program, nullptr};
+  if (!hostStart(1, argv)) std::exit(1);
+  std::fflush(stdout);
+  tableOutput = dup(1);
+  if (!std::freopen("/dev/null", "w", stdout)) std::exit(1);
+  startUp();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  startMachine(argv[0]);
+  measureFullFrame();
+  benchmark::Initialize(&argc, argv);
+  TableReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  measureProcesses();
+  std::FILE* out = fdopen(tableOutput, "w");
+  std::fprintf(out, "\n%-68s %12s\n", "tcgame figures (one run, this machine)", "value");
+  for (const Figure& f : figures) std::fprintf(out, "%-68s %9.2f %s\n", f.name.c_str(), f.value, f.unit.c_str());
+  std::fflush(out);
+  std::_Exit(0);
+}
