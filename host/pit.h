@@ -9,7 +9,18 @@ uint8_t pitIn(uint16_t port);
 // Machine time of the next channel 0 tick, and the tick itself (raises interrupt 8).
 uint64_t pitNextTickTime();
 void pitRunTick();
-// Audio output (TCGAME_AUDIO): started by hostStart, fed up to machine time t on every advance.
+// Back to the power-on state at the current machine time: channel 0 in mode 3 at 65536, channel 2
+// without a count, port 61h 0 (speaker off). For tests and a fresh machine.
+void pitReset();
+// The speaker sounds a tone: both bits 0 and 1 of port 61h set and channel 2 counting in mode 2/3.
+bool pitSpeakerSounding();
+// The count channel 2 (the speaker) was last given, which takes over at the end of the current
+// half cycle, and the count of channel 0 (the tick) in effect; 1..65536.
+uint32_t pitSpeakerDivisor();
+uint32_t pitTimerDivisor();
+// Audio output (TCGAME_AUDIO): started by hostStart, fed up to machine time t on every advance,
+// stopped by hostExit (which finishes a WAV file). audioStart on a bad setting or without a device
+// says so once on stderr and the run goes on silently.
 void audioStart();
 void audioAdvanceTo(uint64_t t);
 void audioStop();

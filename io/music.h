@@ -15,6 +15,9 @@ extern int16_t noteTicks;
 extern uint8_t noteVoice;
 extern uint8_t currentNote;
 extern int16_t transpose;
+// The lengths of finalTune and gameTune in entries, set by installTimer (120 and 144).
+extern uint16_t finalTuneLength;
+extern uint16_t gameTuneLength;
 
 void installTimer();
 void removeTimer();

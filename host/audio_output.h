@@ -1,0 +1,24 @@
+// Where the speaker's samples go (TCGAME_AUDIO): nowhere, a WAV file (16-bit PCM mono 48000 Hz,
+// sizes written at close) or the audio device (host/audio_device.cpp, through SDL).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class AudioOutput {
+ public:
+  virtual ~AudioOutput() = default;
+  virtual void write(const int16_t* samples, size_t count) = 0;
+  virtual void close() = 0;
+};
+
+// The output the setting names ("device", "none", "wav:FILE"), or nullptr for "none" and for an
+// output that cannot be used; in that case the run goes on silently and says why on stderr (audioStart
+// opens the output once a run, so that is said once).
+// With a virtual clock machine time runs faster than real time, so "device" stays silent too.
+std::unique_ptr<AudioOutput> openAudioOutput(const std::string& setting, bool virtualClock);
+
+// The two real outputs; nullptr with `error` set when they cannot be opened.
+std::unique_ptr<AudioOutput> openWavOutput(const std::string& path, std::string& error);
+std::unique_ptr<AudioOutput> openDeviceOutput(std::string& error);

@@ -1,0 +1,168 @@
+// Sound test runs and WAV readers.
+#include "tests/support/sound_fixture.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "host/audio_synth.h"
+#include "host/clock.h"
+#include "host/host.h"
+#include "host/interrupts.h"
+#include "host/pit.h"
+#include "io/effects.h"
+#include "io/music.h"
+
+namespace {
+
+constexpr uint64_t kSecond = 1000000000ull;
+
+uint32_t le(const std::vector<uint8_t>& b, size_t at, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | b[at + i];
+  return v;
+}
+
+void quietTimer() {}
+
+int runCounter = 0;
+
+}  // namespace
+
+WavFile readWav(const std::string& path) {
+  WavFile wav;
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (b.size() < 44) {
+    wav.problem = "shorter than a WAV header";
+    return wav;
+  }
+  if (std::string(b.begin(), b.begin() + 4) != "RIFF" ||
+      std::string(b.begin() + 8, b.begin() + 16) != "WAVEfmt " ||
+      std::string(b.begin() + 36, b.begin() + 40) != "data") {
+    wav.problem = "not a canonical PCM WAV header";
+    return wav;
+  }
+  wav.riffSize = le(b, 4, 4);
+  wav.format = static_cast<uint16_t>(le(b, 20, 2));
+  wav.channels = static_cast<uint16_t>(le(b, 22, 2));
+  wav.sampleRate = le(b, 24, 4);
+  wav.bitsPerSample = static_cast<uint16_t>(le(b, 34, 2));
+  wav.dataSize = le(b, 40, 4);
+  if (wav.dataSize != b.size() - 44 || wav.riffSize != b.size() - 8) {
+    wav.problem = "header sizes do not match the file";
+    return wav;
+  }
+  for (size_t i = 44; i + 1 < b.size(); i += 2) {
+    wav.samples.push_back(static_cast<int16_t>(le(b, i, 2)));
+  }
+  wav.valid = true;
+  return wav;
+}
+
+SoundRun::SoundRun(bool record) {
+  audioStop();
+  enableInterrupts();
+  setInterruptVector(8, quietTimer);
+  hostSettings.virtualClock = true;
+  machineAdvanceTo((machineNow() / kSecond + 1) * kSecond);
+  start_ = machineNow();
+  pitReset();
+  musicOn = 0;
+  tuneSelect = 0;
+  noteIndex = 1;
+  noteTicks = 0;
+  noteVoice = 0;
+  currentNote = 0;
+  transpose = 0;
+  soundValue = 0;
+  effectsOn = 0;
+  if (record) {
+    wavPath_ = "/tmp/tcgame-sound-" + std::to_string(getpid()) + "-" +
+               std::to_string(++runCounter) + ".wav";
+    hostSettings.audio = "wav:" + wavPath_;
+  } else {
+    hostSettings.audio = "none";
+  }
+  audioStart();
+}
+
+SoundRun::~SoundRun() {
+  if (!finished_) audioStop();
+  setInterruptVector(8, quietTimer);
+  enableInterrupts();
+  if (!wavPath_.empty()) std::remove(wavPath_.c_str());
+}
+
+WavFile SoundRun::finish() {
+  audioStop();
+  finished_ = true;
+  return wavPath_.empty() ? WavFile{} : readWav(wavPath_);
+}
+
+size_t SoundRun::sampleIndex(uint64_t ns) const {
+  return static_cast<size_t>((ns - start_) * kSampleRate / kSecond);
+}
+
+uint64_t SoundRun::musicTickTime(uint64_t k) const {
+  return nsFromPitClock(pitClockFromNs(start_) + k * kMusicTimerDivisor);
+}
+
+size_t risingCrossings(const std::vector<int16_t>& s, size_t begin, size_t end) {
+  size_t count = 0;
+  bool low = false;
+  for (size_t i = begin; i < end && i < s.size(); ++i) {
+    if (s[i] < -2000) low = true;
+    if (low && s[i] > 2000) {
+      ++count;
+      low = false;
+    }
+  }
+  return count;
+}
+
+double toneFrequency(const std::vector<int16_t>& s, size_t begin, size_t end) {
+  std::vector<double> crossings;
+  bool low = false;
+  for (size_t i = begin + 1; i < end && i < s.size(); ++i) {
+    if (s[i] < -2000) low = true;
+    if (low && s[i - 1] < 0 && s[i] >= 0) {
+      crossings.push_back(static_cast<double>(i - 1) +
+                          static_cast<double>(s[i - 1]) / (s[i - 1] - s[i]));
+      low = false;
+    }
+  }
+  if (crossings.size() < 3) return 0;
+  return (crossings.size() - 1) * static_cast<double>(kSampleRate) /
+         (crossings.back() - crossings.front());
+}
+
+bool silentSpan(const std::vector<int16_t>& s, size_t begin, size_t end) {
+  for (size_t i = begin; i < end && i < s.size(); ++i) {
+    if (s[i] != 0) return false;
+  }
+  return true;
+}
+
+double toneMagnitude(const std::vector<int16_t>& s, size_t begin, size_t end, double f) {
+  const double pi = std::acos(-1.0);
+  double w = 2 * pi * f / kSampleRate;
+  double coeff = 2 * std::cos(w);
+  double s1 = 0, s2 = 0;
+  size_t n = 0;
+  for (size_t i = begin; i < end && i < s.size(); ++i, ++n) {
+    // A Hann window keeps the leakage of the strong components away from the weak ones.
+    double hann = 0.5 - 0.5 * std::cos(2 * pi * static_cast<double>(n) / (end - begin - 1));
+    double s0 = s[i] / 32768.0 * hann + coeff * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
+  return std::sqrt(std::max(power, 0.0)) / (n / 4.0);
+}
+
+double speakerFrequency(uint16_t requested) {
+  return 1193181.0 / (1193181u / requested);
+}

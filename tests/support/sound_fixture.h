@@ -1,0 +1,52 @@
+// In-process sound runs: a fresh interval timer, speaker and music state from a whole second of
+// machine time (so every run lines up with the sample grid in the same way), optionally recorded
+// to a WAV file through TCGAME_AUDIO=wav:FILE, and readers for what a recording holds.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct WavFile {
+  bool valid = false;
+  std::string problem;  // why it is not valid
+  uint16_t format = 0, channels = 0, bitsPerSample = 0;
+  uint32_t sampleRate = 0, riffSize = 0, dataSize = 0;
+  std::vector<int16_t> samples;
+};
+WavFile readWav(const std::string& path);
+
+class SoundRun {
+ public:
+  // Puts the timer, speaker, interrupt 8 and the music and effect state back to a known start
+  // at the next whole second of machine time, and starts the WAV recording when asked.
+  explicit SoundRun(bool record);
+  ~SoundRun();
+
+  // Ends the recording (if any) and reads it back.
+  WavFile finish();
+
+  uint64_t start() const { return start_; }
+  // Index in the recording of the sample at machine time ns (ns at or after start()).
+  size_t sampleIndex(uint64_t ns) const;
+  // Machine time of channel 0 tick k (k >= 1) once setMusicTimerRate ran at start().
+  uint64_t musicTickTime(uint64_t k) const;
+  const std::string& wavPath() const { return wavPath_; }
+
+ private:
+  uint64_t start_ = 0;
+  std::string wavPath_;
+  bool finished_ = false;
+};
+
+// Frequency of a square wave in samples[begin, end) from its rising zero crossings (with a little
+// hysteresis, positions interpolated between samples); 0 when there are fewer than three.
+double toneFrequency(const std::vector<int16_t>& samples, size_t begin, size_t end);
+// Number of rising zero crossings in samples[begin, end).
+size_t risingCrossings(const std::vector<int16_t>& samples, size_t begin, size_t end);
+// True when every sample in [begin, end) is 0.
+bool silentSpan(const std::vector<int16_t>& samples, size_t begin, size_t end);
+// Magnitude of the frequency f (Hz) in samples[begin, end), relative to full scale (Goertzel).
+double toneMagnitude(const std::vector<int16_t>& samples, size_t begin, size_t end, double f);
+// The square wave frequency the speaker gives for a requested frequency: 1193181 / divisor.
+double speakerFrequency(uint16_t requested);
