@@ -4,8 +4,21 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "flow/main_loop.h"
+#include "gfx/display.h"
+#include "host/files.h"
+#include "io/keyboard.h"
+#include "world/bonuses.h"
+#include "world/enemies.h"
+#include "world/enemy_shots.h"
+#include "world/explosions.h"
+#include "world/player.h"
+#include "world/spawning.h"
+#include "world/stars.h"
 #include "tests/support/missions_autopilot.h"
 #include "world/map.h"
 #include "world/state.h"
@@ -45,5 +58,60 @@ INSTANTIATE_TEST_SUITE_P(AllTen, MissionsOfTheDataSet, testing::Range(1, 11),
                          [](const testing::TestParamInfo<int>& info) {
                            return "Mission" + std::to_string(info.param);
                          });
+
+// The pilot that made the demo: mission 1 from a fresh start, the first frame without keys (the
+// demo game's first frame reads no demo byte), then the pilot hunting enemies too. It plays more
+// than a minute before the last target falls. With TCGAME_DEMO_KEYS=FILE the keys of every frame
+// are written to FILE, one byte a frame, for tools/record-demo.sh.
+TEST(DemoPilot, PlaysMissionOneForOverAMinuteAndWinsIt) {
+  const std::string dir = std::string(TCGAME_BUILD_DIR) + "/dataset";
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  ASSERT_EQ(setUpGameInProcess(), "");
+  startMissionInProcess(1);
+  keyBits = 0;
+  playFrame();
+  MissionRun run = flyMission(kFrameBound, true);
+  run.keys.insert(run.keys.begin(), 0);
+  EXPECT_TRUE(run.won) << targetsLeft << " targets still stand";
+  EXPECT_GE(run.keys.size(), 70u * 60u) << "a minute at 70 frames a second";
+  if (const char* out = std::getenv("TCGAME_DEMO_KEYS")) {
+    FILE* f = std::fopen(out, "wb");
+    ASSERT_NE(f, nullptr) << out;
+    EXPECT_EQ(std::fwrite(run.keys.data(), 1, run.keys.size(), f), run.keys.size());
+    std::fclose(f);
+  }
+}
+
+// The demo of the data set replayed frame by frame as the title's demo game plays it (a fresh
+// program, the player step before the next demo byte is read) is a real game: it lasts more than
+// a minute and shoots every target of mission 1 down.
+TEST(DemoGame, ReplaysAWonGameOfMissionOne) {
+  const std::string dir = std::string(TCGAME_BUILD_DIR) + "/dataset";
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  ASSERT_EQ(setUpGameInProcess(), "");
+  std::vector<uint8_t> demo;
+  ASSERT_TRUE(hostReadDataFile("demo", demo));
+  EXPECT_GE(demo.size(), 70u * 60u);
+  startMissionInProcess(1);
+  keyBits = 0;
+  size_t wonAt = 0;
+  // Once the file is used up its last byte stays in force; a second more lets the last shots land.
+  for (size_t i = 0; i < demo.size() + 70 && wonAt == 0; ++i) {
+    drawPage = static_cast<uint16_t>(kPageBytes - drawPage);
+    copyPlayWindow(scrollOffset);
+    drawStars();
+    updatePlayer();
+    if (frameCount % 10 == 0) spawnFromMap();
+    if (i < demo.size()) keyBits = demo[i];
+    updateEnemies();
+    updateEnemyShots();
+    updateExplosions();
+    updateBonuses();
+    showPage(drawPage);
+    if (targetsLeft == 0) wonAt = i + 1;
+  }
+  EXPECT_EQ(targetsLeft, 0);
+  EXPECT_GE(wonAt, 70u * 60u) << "the targets fell before a minute was up";
+}
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The mission pilot and the in-process set-up of a mission.
 #include "tests/support/missions_autopilot.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -63,6 +64,17 @@ bool targetInLevelLine(int dx) {
   return false;
 }
 
+constexpr int kTourLegs = 2;
+constexpr int kTourTop = -60;      // the sightseeing flight turns back here (mapY) ...
+constexpr int kTourBottom = 880;   // ... and ends here
+constexpr int kTourCentre = 150;
+constexpr int kTourSwing = 130;
+constexpr double kTourPeriod = 40.0;
+constexpr int kTourSlack = 6;
+constexpr int kHuntNear = 8;       // enemies this far ahead on the screen ...
+constexpr int kHuntFar = 66;       // ... up to this far are hunted
+constexpr int kHuntWidth = 56;     // and no further off to the side
+
 }  // namespace
 
 bool targetStands(int cell) { return mapTargetLink[cell] != 0 || mapTargetHp[cell] > 0; }
@@ -88,6 +100,46 @@ int MissionPilot::chooseGoal() const {
   return best;
 }
 
+// Lines the ship up below the nearest enemy ahead and fires up at it.
+bool MissionPilot::huntKeys(uint8_t& dirs, bool& fire) const {
+  int best = 0;
+  for (int e = 1; e <= kEnemySlots; ++e) {
+    if (!enemyActive[e]) continue;
+    const int ahead = kShipLine - enemies[e].y;
+    if (ahead < kHuntNear || ahead > kHuntFar || std::abs(enemies[e].x - player.x) > kHuntWidth) continue;
+    if (best == 0 || enemies[e].y > enemies[best].y) best = e;
+  }
+  if (best == 0) return false;
+  const int dx = enemies[best].x + 2 - player.x;
+  dirs = kKeyUp;
+  if (dx > 4) dirs |= kKeyRight;
+  if (dx < -4) dirs |= kKeyLeft;
+  fire = dirs == kKeyUp;
+  return true;
+}
+
+// The sightseeing flight: up to the top of the map and back to the bottom, weaving from side to
+// side; fires while flying straight along a column that holds a standing target.
+uint8_t MissionPilot::tourKeys(bool& fire) {
+  ++tourFrames_;
+  const int top = viewTop();
+  // Odd legs fly up, even legs down; after the last leg the tour is over.
+  if (tour_ % 2 == 1 && top <= kTourTop) ++tour_;
+  if (tour_ % 2 == 0 && top >= kTourBottom) tour_ = tour_ == kTourLegs ? 0 : tour_ + 1;
+  const uint8_t vertical = tour_ % 2 == 1 ? kKeyUp : kKeyDown;
+  const int wantX = kTourCentre + static_cast<int>(kTourSwing * std::sin(tourFrames_ / kTourPeriod));
+  const int dx = wantX - player.x;
+  uint8_t dirs = vertical;
+  if (dx > kTourSlack) dirs |= kKeyRight;
+  if (dx < -kTourSlack) dirs |= kKeyLeft;
+  fire = false;
+  if (dirs == vertical) {
+    const int column = player.x / kCell;
+    for (int r = 0; r < 32 && !fire; ++r) fire = targetStands(10 * r + column + 1);
+  }
+  return dirs;
+}
+
 uint8_t MissionPilot::nextKeys() {
   if (bannedFrames_ > 0 && --bannedFrames_ == 0) bannedCell_ = 0;
   if (goal_ == 0 || !targetStands(goal_)) {
@@ -106,7 +158,11 @@ uint8_t MissionPilot::nextKeys() {
   const int ship = shipLine();
   uint8_t dirs = 0;
   bool fire = false;
-  if (std::abs(dx) > kAimSlack) {
+  if (hunt_ && huntKeys(dirs, fire)) {
+    // the enemy first
+  } else if (tour_ != 0) {
+    dirs = tourKeys(fire);
+  } else if (std::abs(dx) > kAimSlack) {
     const uint8_t side = dx > 0 ? kKeyRight : kKeyLeft;
     if (centre < ship - kAheadLimit) {
       dirs = kKeyUp | side;
@@ -151,6 +207,9 @@ std::string setUpGameInProcess() {
   std::memset(bonuses.active, 0, sizeof bonuses.active);
   std::memset(explosions.active, 0, sizeof explosions.active);
   std::memset(cellCooldown, 0, sizeof cellCooldown);
+  // The start-up values of everything that lives across missions.
+  randomSeed = 0;
+  spawnTick = 0;
   keyBits = 0;
   lastKeys = 0;
   fireDelay = 0;
@@ -177,10 +236,10 @@ void startMissionInProcess(uint8_t n) {
   applySoundValue();
 }
 
-MissionRun flyMission(int maxFrames) {
+MissionRun flyMission(int maxFrames, bool demo) {
   MissionRun run;
   run.targetsAtStart = targetsLeft;
-  MissionPilot pilot;
+  MissionPilot pilot(demo);
   while (targetsLeft != 0 && run.frames < maxFrames) {
     const uint8_t keys = pilot.nextKeys();
     keyBits = keys;

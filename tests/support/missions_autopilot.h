@@ -10,6 +10,9 @@
 
 class MissionPilot {
  public:
+  // demo: the demo's style of play: a flight up the whole map and back, weaving across it
+  // and shooting what comes into line, then target by target; enemies ahead are hunted throughout.
+  explicit MissionPilot(bool demo = false) : hunt_(demo), tour_(demo ? 1 : 0) {}
   // The key byte (Up 01h, Down 02h, Right 04h, Left 08h, Space 10h) for the coming frame.
   uint8_t nextKeys();
   // The cell (1..320) the pilot is flying at, 0 when no target is left.
@@ -17,6 +20,11 @@ class MissionPilot {
 
  private:
   int chooseGoal() const;
+  bool huntKeys(uint8_t& dirs, bool& fire) const;
+  uint8_t tourKeys(bool& fire);
+  bool hunt_;
+  int tour_;  // the leg of the sightseeing flight, 0 when it is over
+  int tourFrames_ = 0;
   int goal_ = 0;
   int framesOnGoal_ = 0;
   int bannedCell_ = 0;
@@ -45,4 +53,4 @@ struct MissionRun {
 
 // Plays mission n (already started) with the pilot until targetsLeft is 0 or maxFrames have run,
 // writing keyBits before each frame as the keyboard handler would.
-MissionRun flyMission(int maxFrames);
+MissionRun flyMission(int maxFrames, bool demo = false);
