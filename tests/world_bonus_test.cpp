@@ -41,9 +41,9 @@ TEST_F(Bonuses, DriftOverTheScrollingMapAndAnimate) {
     updateBonuses();
     frames.push_back(bonuses[2].frame);
   }
-  EXPECT_EQ(bonuses[2].x, 20 - 12);
-  EXPECT_EQ(bonuses[2].y, 20 + 2 * 12);  // one line up over the map, three down with the scroll
-  EXPECT_EQ(bonuses[2].ticks, 10 + 24);
+  EXPECT_EQ(+bonuses[2].x, 20 - 12);
+  EXPECT_EQ(+bonuses[2].y, 20 + 2 * 12);  // one line up over the map, three down with the scroll
+  EXPECT_EQ(+bonuses[2].ticks, 10 + 24);
   EXPECT_EQ(frames, (std::vector<int>{73, 73, 73, 73, 74, 74, 74, 74, 74, 75, 75, 75}));
 }
 
@@ -150,12 +150,12 @@ TEST_F(Bonuses, ABombTurnsEveryLiveEnemyIntoOneDriftingExplosion) {
   EXPECT_EQ(activeEnemyShots(), 0);
   EXPECT_EQ(activeBonuses(), 0);  // nothing dropped
   ASSERT_EQ(activeExplosions(), 2);
-  EXPECT_EQ(explosions[1].x, 30);
-  EXPECT_EQ(explosions[1].y, 40);
-  EXPECT_EQ(explosions[1].vx, 1);
-  EXPECT_EQ(explosions[1].vy, -2);
-  EXPECT_EQ(explosions[2].x, 200);
-  EXPECT_EQ(explosions[2].vx, -3);
+  EXPECT_EQ(+explosions[1].x, 30);
+  EXPECT_EQ(+explosions[1].y, 40);
+  EXPECT_EQ(+explosions[1].vx, 1);
+  EXPECT_EQ(+explosions[1].vy, -2);
+  EXPECT_EQ(+explosions[2].x, 200);
+  EXPECT_EQ(+explosions[2].vx, -3);
   EXPECT_EQ(enemyActive[kEnemySlots + 1], 1);
   EXPECT_EQ(msgText, praiseTexts[praise]);
   EXPECT_EQ(msgTimer, 50);

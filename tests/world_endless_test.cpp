@@ -55,8 +55,8 @@ TEST_P(LostShip, FreesAndExplodesButKeepsTheShipCount) {
     EXPECT_EQ(enemyShotActive[1], 0);
     EXPECT_EQ(activeExplosions(), 1);
   }
-  EXPECT_EQ(explosions[1].x, 150);
-  EXPECT_EQ(explosions[1].y, 75);
+  EXPECT_EQ(+explosions[1].x, 150);
+  EXPECT_EQ(+explosions[1].y, 75);
   EXPECT_EQ(ships, c.ships);
   if (c.message) {
     EXPECT_EQ(msgText, c.message);

@@ -33,7 +33,9 @@ class Enemies : public World2Test {
     e.hitPoints = 3;
     return e;
   }
-  std::pair<int16_t, int16_t> velocity() const { return {enemies[1].vx, enemies[1].vy}; }
+  std::pair<int16_t, int16_t> velocity() const {
+    return {static_cast<int16_t>(enemies[1].vx), static_cast<int16_t>(enemies[1].vy)};
+  }
 };
 
 using Velocities = std::vector<std::pair<int16_t, int16_t>>;
@@ -42,8 +44,8 @@ TEST_F(Enemies, MoveWithTheirVelocityOverTheScrollingMap) {
   player.vy = -3;
   placeEnemy(1, 5, 100, 50, 2, -1);
   updateEnemies();
-  EXPECT_EQ(enemies[1].x, 102);
-  EXPECT_EQ(enemies[1].y, 52);  // -1 over the map, +3 from the scroll
+  EXPECT_EQ(+enemies[1].x, 102);
+  EXPECT_EQ(+enemies[1].y, 52);  // -1 over the map, +3 from the scroll
 }
 
 struct BoundsCase {
@@ -94,7 +96,7 @@ TEST_F(Enemies, KindNineteenShowsSprite85OnceThenCycles) {
   }
   EXPECT_EQ(shown, expected);
   EXPECT_EQ(std::count(shown.begin(), shown.end(), 85), 2);  // frames 1 and 2 only
-  EXPECT_EQ(enemies[1].ticks, 10 + 80);
+  EXPECT_EQ(+enemies[1].ticks, 10 + 80);
 }
 
 struct RamCase {
@@ -133,15 +135,15 @@ TEST_F(Enemies, ARamExplodesOnTheShipAndThreeTimesOnTheEnemy) {
   placeEnemy(1, 5, 160, 80, 2, 1);  // moves to (162, 81): 12 and 6 from the ship
   updateEnemies();
   ASSERT_EQ(activeExplosions(), 4);
-  EXPECT_EQ(explosions[1].x, 150);
-  EXPECT_EQ(explosions[1].y, 75);
-  EXPECT_EQ(explosions[1].vx, 3);  // moves with the ship
+  EXPECT_EQ(+explosions[1].x, 150);
+  EXPECT_EQ(+explosions[1].y, 75);
+  EXPECT_EQ(+explosions[1].vx, 3);  // moves with the ship
   const std::pair<int, int> at[3] = {{162, 89}, {170, 81}, {170, 89}};
   for (int k = 0; k < 3; ++k) {
-    EXPECT_EQ(explosions[k + 2].x, at[k].first);
-    EXPECT_EQ(explosions[k + 2].y, at[k].second);
-    EXPECT_EQ(explosions[k + 2].vx, 2);
-    EXPECT_EQ(explosions[k + 2].vy, 1);
+    EXPECT_EQ(+explosions[k + 2].x, at[k].first);
+    EXPECT_EQ(+explosions[k + 2].y, at[k].second);
+    EXPECT_EQ(+explosions[k + 2].vx, 2);
+    EXPECT_EQ(+explosions[k + 2].vy, 1);
   }
   EXPECT_EQ(activeBonuses(), 0);  // a ram drops nothing
 }
@@ -212,12 +214,12 @@ TEST_F(Enemies, AHitSpendsTheShotAndExplodesOnTheEnemy) {
   updateEnemies();
   EXPECT_EQ(enemies[1].hitPoints, 2);  // one point, whatever the shot's power
   EXPECT_EQ(playerShotActive[2], 0);
-  EXPECT_EQ(shot.y, 180);
+  EXPECT_EQ(+shot.y, 180);
   ASSERT_EQ(activeExplosions(), 1);
-  EXPECT_EQ(explosions[1].x, 101);
-  EXPECT_EQ(explosions[1].y, 48);
-  EXPECT_EQ(explosions[1].vx, 1);
-  EXPECT_EQ(explosions[1].vy, -2);
+  EXPECT_EQ(+explosions[1].x, 101);
+  EXPECT_EQ(+explosions[1].y, 48);
+  EXPECT_EQ(+explosions[1].vx, 1);
+  EXPECT_EQ(+explosions[1].vy, -2);
 }
 
 TEST_F(Enemies, TwoShotsKillingInOneFrameDropOneBonus) {
@@ -233,11 +235,11 @@ TEST_F(Enemies, TwoShotsKillingInOneFrameDropOneBonus) {
   ASSERT_EQ(activeBonuses(), 1);
   const GameObject& b = bonuses[1];
   EXPECT_EQ(b.firstFrame, templates[13 + bonusDraw].firstFrame);
-  EXPECT_EQ(b.x, 102);
-  EXPECT_EQ(b.y, 53);
-  EXPECT_EQ(b.vx, -1);  // opposite to the enemy's heading
-  EXPECT_EQ(b.vy, -1);
-  EXPECT_EQ(b.ticks, 10);
+  EXPECT_EQ(+b.x, 102);
+  EXPECT_EQ(+b.y, 53);
+  EXPECT_EQ(+b.vx, -1);  // opposite to the enemy's heading
+  EXPECT_EQ(+b.vy, -1);
+  EXPECT_EQ(+b.ticks, 10);
   EXPECT_EQ(enemies[1].hitPoints, 255);  // the second shot still counted
 }
 
@@ -256,8 +258,8 @@ TEST_P(BonusDrift, OppositeToTheEnemysHeading) {
   placePlayerShot(1, static_cast<int16_t>(100 + GetParam().vx), static_cast<int16_t>(50 + GetParam().vy));
   updateEnemies();
   ASSERT_EQ(activeBonuses(), 1);
-  EXPECT_EQ(bonuses[1].vx, GetParam().bonusVx);
-  EXPECT_EQ(bonuses[1].vy, GetParam().bonusVy);
+  EXPECT_EQ(+bonuses[1].vx, GetParam().bonusVx);
+  EXPECT_EQ(+bonuses[1].vy, GetParam().bonusVy);
 }
 
 INSTANTIATE_TEST_SUITE_P(Headings, BonusDrift,
@@ -296,7 +298,7 @@ Velocities runFrames(int frames) {
   Velocities seen;
   for (int f = 0; f < frames; ++f) {
     updateEnemies();
-    seen.emplace_back(enemies[1].vx, enemies[1].vy);
+    seen.emplace_back(static_cast<int16_t>(enemies[1].vx), static_cast<int16_t>(enemies[1].vy));
   }
   return seen;
 }
@@ -311,14 +313,14 @@ TEST_F(Enemies, MoveMoveHold) {
   // Frame 1 reads the move; (0, 2) carries it in frames 2..4, then (0, 0) in frame 5 and on.
   EXPECT_EQ(ys, (std::vector<int16_t>{20, 22, 24, 26, 26, 26, 26, 26}));
   EXPECT_EQ(e.scriptPos, 8);
-  EXPECT_EQ(e.scriptTimer, 0);
+  EXPECT_EQ(+e.scriptTimer, 0);
 }
 
 TEST_F(Enemies, MoveVelocitiesAreSignedBytes) {
   scripted({5, -3, -128});
   updateEnemies();
   EXPECT_EQ(velocity(), std::make_pair(int16_t{-3}, int16_t{-128}));
-  EXPECT_EQ(enemies[1].scriptTimer, 5);
+  EXPECT_EQ(+enemies[1].scriptTimer, 5);
   EXPECT_EQ(enemies[1].scriptPos, 5);
 }
 
@@ -327,25 +329,25 @@ TEST_F(Enemies, AJumpReadsItsTargetInTheSameFrame) {
   GameObject& e = scripted({2, 1, 0, -1, 2});
   runFrames(3);  // frame 1 reads the move; frame 3 reads the jump and the move again
   EXPECT_EQ(e.scriptPos, 5);
-  EXPECT_EQ(e.scriptTimer, 2);
-  EXPECT_EQ(e.x, 42);
+  EXPECT_EQ(+e.scriptTimer, 2);
+  EXPECT_EQ(+e.x, 42);
 }
 
 TEST_F(Enemies, AJumpChainWithNoOtherOpHolds) {
   GameObject& e = scripted({4, 2, 0, -1, 5});  // a move, then a jump to itself
   runFrames(5);                                // the move runs out in frame 5
   EXPECT_EQ(e.scriptPos, 5);
-  EXPECT_EQ(e.scriptTimer, 0);
+  EXPECT_EQ(+e.scriptTimer, 0);
   runFrames(3);
   EXPECT_EQ(velocity(), std::make_pair(int16_t{2}, int16_t{0}));  // holds its velocity
-  EXPECT_EQ(e.scriptTimer, 0);
-  EXPECT_EQ(e.x, 40 + 2 * 7);
+  EXPECT_EQ(+e.scriptTimer, 0);
+  EXPECT_EQ(+e.x, 40 + 2 * 7);
 }
 
 TEST_F(Enemies, AJumpChainThroughSeveralJumpsHolds) {
   GameObject& e = scripted({-1, 6, 0, 0, -1, 2});  // 2 -> 6 -> 2 -> ...
   updateEnemies();
-  EXPECT_EQ(e.scriptTimer, 0);
+  EXPECT_EQ(+e.scriptTimer, 0);
   EXPECT_EQ(enemyActive[1], 1);
 }
 
@@ -353,7 +355,7 @@ TEST_F(Enemies, AJumpPastTheRowHolds) {
   GameObject& e = scripted({1, 1, 1, -1, 200});
   runFrames(3);
   EXPECT_EQ(e.scriptPos, 200);
-  EXPECT_EQ(e.scriptTimer, 0);
+  EXPECT_EQ(+e.scriptTimer, 0);
   EXPECT_EQ(velocity(), std::make_pair(int16_t{1}, int16_t{1}));
 }
 
@@ -385,7 +387,7 @@ TEST_F(Enemies, ScriptByteStaysInsideItsRow) {
 TEST_F(Enemies, AStopOpEndsTheReadingForGood) {
   GameObject& e = scripted({1, 1, -1, -5, 9, 9, 9});
   runFrames(6);
-  EXPECT_EQ(e.scriptTimer, -5);
+  EXPECT_EQ(+e.scriptTimer, -5);
   EXPECT_EQ(e.scriptPos, 5);
   EXPECT_EQ(velocity(), std::make_pair(int16_t{1}, int16_t{-1}));
 }
@@ -393,7 +395,7 @@ TEST_F(Enemies, AStopOpEndsTheReadingForGood) {
 TEST_F(Enemies, ANegativeFireDelayStopsTheReading) {
   GameObject& e = scripted({-2, 0x10, 1, -7, 3, 5, 5});
   runFrames(4);
-  EXPECT_EQ(e.scriptTimer, -7);
+  EXPECT_EQ(+e.scriptTimer, -7);
   EXPECT_EQ(activeEnemyShots(), 1);  // fired once, never again
 }
 
@@ -409,13 +411,13 @@ TEST_F(Enemies, FirePatternFFAtSpeedTwoSendsEightShots) {
                                    {47, 20, 0, -2},  {48, 36, 0, 2},  {40, 28, -2, 0}, {56, 28, 2, 0}};
   for (int k = 0; k < 8; ++k) {
     SCOPED_TRACE(k);
-    EXPECT_EQ(enemyShots[k + 1].x, expected[k].x);
-    EXPECT_EQ(enemyShots[k + 1].y, expected[k].y);
-    EXPECT_EQ(enemyShots[k + 1].vx, expected[k].vx);
-    EXPECT_EQ(enemyShots[k + 1].vy, expected[k].vy);
+    EXPECT_EQ(+enemyShots[k + 1].x, expected[k].x);
+    EXPECT_EQ(+enemyShots[k + 1].y, expected[k].y);
+    EXPECT_EQ(+enemyShots[k + 1].vx, expected[k].vx);
+    EXPECT_EQ(+enemyShots[k + 1].vy, expected[k].vy);
     EXPECT_EQ(enemyShots[k + 1].frame, 17);  // the animated shot
   }
-  EXPECT_EQ(e.scriptTimer, 4);
+  EXPECT_EQ(+e.scriptTimer, 4);
   EXPECT_EQ(e.scriptPos, 6);
 }
 
@@ -423,8 +425,8 @@ TEST_F(Enemies, FireSpeedIsASignedByte) {
   scripted({-2, 0x80, -3, 4});
   updateEnemies();
   ASSERT_EQ(activeEnemyShots(), 1);
-  EXPECT_EQ(enemyShots[1].vx, -3);
-  EXPECT_EQ(enemyShots[1].x, 56);
+  EXPECT_EQ(+enemyShots[1].vx, -3);
+  EXPECT_EQ(+enemyShots[1].x, 56);
 }
 
 TEST_F(Enemies, FirePatternZeroAimsOneShotAtTheShip) {
@@ -433,10 +435,10 @@ TEST_F(Enemies, FirePatternZeroAimsOneShotAtTheShip) {
   player.y = 28 + 20;
   updateEnemies();
   ASSERT_EQ(activeEnemyShots(), 1);
-  EXPECT_EQ(enemyShots[1].x, 48);
-  EXPECT_EQ(enemyShots[1].y, 28);
-  EXPECT_EQ(enemyShots[1].vx, 3);
-  EXPECT_EQ(enemyShots[1].vy, 1);
+  EXPECT_EQ(+enemyShots[1].x, 48);
+  EXPECT_EQ(+enemyShots[1].y, 28);
+  EXPECT_EQ(+enemyShots[1].vx, 3);
+  EXPECT_EQ(+enemyShots[1].vy, 1);
   EXPECT_EQ(enemyShots[1].frame, 16);
 }
 
@@ -445,8 +447,8 @@ TEST_F(Enemies, AHoldIsReadAgainEachFrame) {
   e.vx = 2;
   runFrames(3);
   EXPECT_EQ(e.scriptPos, 2);
-  EXPECT_EQ(e.scriptTimer, 0);
-  EXPECT_EQ(e.x, 46);
+  EXPECT_EQ(+e.scriptTimer, 0);
+  EXPECT_EQ(+e.x, 46);
 }
 
 // --- Turning ---
@@ -521,7 +523,7 @@ TEST_F(Enemies, ReadingTheNextOpEndsTheTurn) {
   runFrames(2);
   EXPECT_EQ(e.turnCw, 0);
   EXPECT_EQ(velocity(), std::make_pair(int16_t{1}, int16_t{1}));
-  EXPECT_EQ(e.scriptTimer, 5);
+  EXPECT_EQ(+e.scriptTimer, 5);
 }
 
 TEST_F(Enemies, ATurnWithNegativeDurationGoesOnForGood) {
@@ -529,7 +531,7 @@ TEST_F(Enemies, ATurnWithNegativeDurationGoesOnForGood) {
   updateEnemies();
   const Velocities seen = runFrames(12);
   EXPECT_EQ(e.turnCw, 1);
-  EXPECT_EQ(e.scriptTimer, -9);
+  EXPECT_EQ(+e.scriptTimer, -9);
   EXPECT_EQ(seen[8], std::make_pair(int16_t{-2}, int16_t{-2}));  // came round once
 }
 
@@ -539,7 +541,7 @@ TEST_F(Enemies, AFireDelayOfMinusThreeStartsATurnAtOnce) {
   EXPECT_EQ(activeEnemyShots(), 1);
   EXPECT_EQ(e.turnCw, 1);
   EXPECT_EQ(e.scriptPos, 11);
-  EXPECT_EQ(e.scriptTimer, 4);
+  EXPECT_EQ(+e.scriptTimer, 4);
   EXPECT_EQ(velocity(), std::make_pair(int16_t{-2}, int16_t{-2}));
   EXPECT_EQ(runFrames(1), (Velocities{{-1, -2}}));
 }
@@ -550,7 +552,7 @@ TEST_F(Enemies, AClockwiseTurnWhoseDurationIsMinusFourAlsoTurnsCounterClockwise)
   EXPECT_EQ(e.turnCw, 1);
   EXPECT_EQ(e.turnCcw, 1);
   EXPECT_EQ(e.scriptPos, 12);
-  EXPECT_EQ(e.scriptTimer, 6);
+  EXPECT_EQ(+e.scriptTimer, 6);
   EXPECT_EQ(velocity(), std::make_pair(int16_t{3}, int16_t{3}));
 }
 

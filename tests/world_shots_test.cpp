@@ -24,9 +24,9 @@ TEST_F(EnemyShots, MoveWithTheirVelocityOverTheScrollingMap) {
   player.vy = -3;
   placeEnemyShot(1, 2, 10, 10, -2, 1);
   updateEnemyShots();
-  EXPECT_EQ(enemyShots[1].x, 8);
-  EXPECT_EQ(enemyShots[1].y, 14);
-  EXPECT_EQ(enemyShots[1].ticks, 12);
+  EXPECT_EQ(+enemyShots[1].x, 8);
+  EXPECT_EQ(+enemyShots[1].y, 14);
+  EXPECT_EQ(+enemyShots[1].ticks, 12);
 }
 
 struct BoundsCase {
@@ -98,10 +98,10 @@ TEST_F(EnemyShots, AHitExplodesOnTheShipOnly) {
   placeEnemyShot(1, 2, 152, 77, 1, 1);
   updateEnemyShots();
   ASSERT_EQ(activeExplosions(), 1);
-  EXPECT_EQ(explosions[1].x, 150);
-  EXPECT_EQ(explosions[1].y, 75);
-  EXPECT_EQ(explosions[1].vx, -3);  // moves with the ship
-  EXPECT_EQ(explosions[1].vy, 0);
+  EXPECT_EQ(+explosions[1].x, 150);
+  EXPECT_EQ(+explosions[1].y, 75);
+  EXPECT_EQ(+explosions[1].vx, -3);  // moves with the ship
+  EXPECT_EQ(+explosions[1].vy, 0);
 }
 
 TEST_F(EnemyShots, TwoHitsInOneFrameCostTwoShips) {
@@ -118,7 +118,7 @@ TEST_F(EnemyShots, FlyThroughAnInvisibleShip) {
   for (int f = 0; f < 200; ++f) updateEnemyShots();
   EXPECT_EQ(ships, 20);
   EXPECT_EQ(enemyShotActive[1], 0);  // gone past the bottom
-  EXPECT_EQ(enemyShots[1].y, 251);
+  EXPECT_EQ(+enemyShots[1].y, 251);
 }
 
 TEST_F(EnemyShots, AShotLeavingTheAreaStillHitsInThatFrame) {
@@ -176,7 +176,7 @@ TEST_F(EnemyShots, OnlyUsableSlotsAreVisited) {
   placeEnemyShot(kEnemyShotSlots + 1, 1, 150, 75);  // the spare slot
   updateEnemyShots();
   EXPECT_EQ(ships, 20);
-  EXPECT_EQ(enemyShots[kEnemyShotSlots + 1].x, 150);
+  EXPECT_EQ(+enemyShots[kEnemyShotSlots + 1].x, 150);
 }
 
 }  // namespace

@@ -93,13 +93,13 @@ TEST_F(Spawning, AtTheTopLimitCellsSitBelowTheGapAndIgnoreTheLineOffset) {
   spawnFromMap();
   ASSERT_EQ(activeEnemies(), 3);
   // Y = 32 T + gap + player.vy = 32 T + 71; enemies stand 8 right of and below the cell corner.
-  EXPECT_EQ(enemies[1].homeCell, 1);
-  EXPECT_EQ(enemies[1].y, 71 + 8);
-  EXPECT_EQ(enemies[2].homeCell, 11);
-  EXPECT_EQ(enemies[2].y, 71 + 8);
-  EXPECT_EQ(enemies[3].homeCell, 12);
-  EXPECT_EQ(enemies[3].y, 103 + 8);
-  EXPECT_EQ(enemies[3].x, 32 + 8);
+  EXPECT_EQ(+enemies[1].homeCell, 1);
+  EXPECT_EQ(+enemies[1].y, 71 + 8);
+  EXPECT_EQ(+enemies[2].homeCell, 11);
+  EXPECT_EQ(+enemies[2].y, 71 + 8);
+  EXPECT_EQ(+enemies[3].homeCell, 12);
+  EXPECT_EQ(+enemies[3].y, 103 + 8);
+  EXPECT_EQ(+enemies[3].x, 32 + 8);
 }
 
 TEST_F(Spawning, InsideTheMapTheLineOffsetIsTakenOff) {
@@ -107,8 +107,8 @@ TEST_F(Spawning, InsideTheMapTheLineOffsetIsTakenOff) {
   makeHangar(171);           // the row below the top row
   spawnFromMap();
   ASSERT_EQ(activeEnemies(), 1);
-  EXPECT_EQ(enemies[1].x, 8);
-  EXPECT_EQ(enemies[1].y, 32 * 1 - 8 + 0 - 3 + 8);
+  EXPECT_EQ(+enemies[1].x, 8);
+  EXPECT_EQ(+enemies[1].y, 32 * 1 - 8 + 0 - 3 + 8);
 }
 
 TEST_F(Spawning, ReleasesAnEnemyWithItsCellsValues) {
@@ -117,23 +117,23 @@ TEST_F(Spawning, ReleasesAnEnemyWithItsCellsValues) {
   ASSERT_EQ(activeEnemies(), 1);
   const GameObject& e = enemies[1];
   // Cell 165: column 4, row 16 = first cell 150 + 1 row.
-  EXPECT_EQ(e.x, 4 * 32 + 8);
-  EXPECT_EQ(e.y, 32 - 20 - 3 + 8);
+  EXPECT_EQ(+e.x, 4 * 32 + 8);
+  EXPECT_EQ(+e.y, 32 - 20 - 3 + 8);
   EXPECT_EQ(e.hitPoints, 7);
-  EXPECT_EQ(e.homeCell, 165);
-  EXPECT_EQ(e.scriptTimer, 0);
+  EXPECT_EQ(+e.homeCell, 165);
+  EXPECT_EQ(+e.scriptTimer, 0);
   EXPECT_EQ(e.scriptPos, 2);
-  EXPECT_EQ(e.ticks, 10);
+  EXPECT_EQ(+e.ticks, 10);
   EXPECT_EQ(e.frame, 85);  // kind 19
-  EXPECT_EQ(e.vx, 0);
-  EXPECT_EQ(e.vy, 0);
+  EXPECT_EQ(+e.vx, 0);
+  EXPECT_EQ(+e.vy, 0);
   EXPECT_EQ(cellCooldown[165], 10);
   // A flash on the hangar that stands on the map.
   ASSERT_EQ(activeExplosions(), 1);
-  EXPECT_EQ(explosions[1].x, 4 * 32);
-  EXPECT_EQ(explosions[1].y, 32 - 20 - 3);
-  EXPECT_EQ(explosions[1].vx, 0);
-  EXPECT_EQ(explosions[1].vy, 0);
+  EXPECT_EQ(+explosions[1].x, 4 * 32);
+  EXPECT_EQ(+explosions[1].y, 32 - 20 - 3);
+  EXPECT_EQ(+explosions[1].vx, 0);
+  EXPECT_EQ(+explosions[1].vy, 0);
 }
 
 TEST_F(Spawning, AHangarReleasesOneEnemyEveryTenPasses) {
@@ -162,8 +162,8 @@ TEST_F(Spawning, APassCoversSixtyOneCellsFromTheFirst) {
   makeHangar(211);
   spawnFromMap();
   EXPECT_EQ(activeEnemies(), 2);
-  EXPECT_EQ(enemies[1].homeCell, 150);
-  EXPECT_EQ(enemies[2].homeCell, 210);
+  EXPECT_EQ(+enemies[1].homeCell, 150);
+  EXPECT_EQ(+enemies[2].homeCell, 210);
 }
 
 TEST_F(Spawning, AtTheBottomOfTheMapCellsPast320AreSkipped) {
@@ -171,9 +171,9 @@ TEST_F(Spawning, AtTheBottomOfTheMapCellsPast320AreSkipped) {
   makeHangar(320);
   spawnFromMap();
   ASSERT_EQ(activeEnemies(), 1);
-  EXPECT_EQ(enemies[1].homeCell, 320);
-  EXPECT_EQ(enemies[1].x, 9 * 32 + 8);
-  EXPECT_EQ(enemies[1].y, 64 - 0 - 3 + 8);  // T = (319 - 290) / 10 = 2; mapY mod 32 = 0
+  EXPECT_EQ(+enemies[1].homeCell, 320);
+  EXPECT_EQ(+enemies[1].x, 9 * 32 + 8);
+  EXPECT_EQ(+enemies[1].y, 64 - 0 - 3 + 8);  // T = (319 - 290) / 10 = 2; mapY mod 32 = 0
 }
 
 struct PeriodCase {
@@ -207,7 +207,7 @@ TEST_F(Spawning, AFullEnemyTableStillCoolsTheCellAndFlashes) {
   makeHangar(170);
   spawnFromMap();
   EXPECT_EQ(activeEnemies(), kEnemySlots);
-  EXPECT_EQ(enemies[kEnemySlots + 1].homeCell, 170);  // written into the spare slot
+  EXPECT_EQ(+enemies[kEnemySlots + 1].homeCell, 170);  // written into the spare slot
   EXPECT_EQ(cellCooldown[170], 10);
   EXPECT_EQ(activeExplosions(), 1);
 }
@@ -231,18 +231,18 @@ TEST_F(Spawning, AGunFiresItsEightDirectionsInBitOrderThenTheAimedShot) {
   for (int b = 0; b < 8; ++b) {
     SCOPED_TRACE(b);
     const GameObject& s = enemyShots[b + 1];
-    EXPECT_EQ(s.x, expected[b].x);
-    EXPECT_EQ(s.y, expected[b].y);
-    EXPECT_EQ(s.vx, expected[b].vx);
-    EXPECT_EQ(s.vy, expected[b].vy);
+    EXPECT_EQ(+s.x, expected[b].x);
+    EXPECT_EQ(+s.y, expected[b].y);
+    EXPECT_EQ(+s.vx, expected[b].vx);
+    EXPECT_EQ(+s.vy, expected[b].vy);
     EXPECT_EQ(s.frame, 21);  // kind 3
   }
   const GameObject& aimed = enemyShots[9];
   EXPECT_EQ(aimed.frame, 16);
-  EXPECT_EQ(aimed.x, X + 14);
-  EXPECT_EQ(aimed.y, Y + 14);
-  EXPECT_EQ(aimed.vy, 0);
-  EXPECT_EQ(aimed.vx, draw + 1);
+  EXPECT_EQ(+aimed.x, X + 14);
+  EXPECT_EQ(+aimed.y, Y + 14);
+  EXPECT_EQ(+aimed.vy, 0);
+  EXPECT_EQ(+aimed.vx, draw + 1);
 }
 
 TEST_F(Spawning, WithFewFreeShotSlotsTheLastShotsVanish) {
@@ -251,9 +251,9 @@ TEST_F(Spawning, WithFewFreeShotSlotsTheLastShotsVanish) {
   spawnFromMap();
   EXPECT_EQ(activeEnemyShots(), kEnemyShotSlots);
   // Bits 0..4 took slots 46..50; bit 4 (up) is the last that shows.
-  EXPECT_EQ(enemyShots[50].vx, 0);
-  EXPECT_EQ(enemyShots[50].vy, -2);
-  EXPECT_EQ(enemyShots[50].x, 128 + 11);
+  EXPECT_EQ(+enemyShots[50].vx, 0);
+  EXPECT_EQ(+enemyShots[50].vy, -2);
+  EXPECT_EQ(+enemyShots[50].x, 128 + 11);
   EXPECT_EQ(enemyShots[kEnemyShotSlots + 1].frame, 16);  // the aimed shot went to the spare slot
 }
 
@@ -304,7 +304,7 @@ TEST_F(Spawning, EnemyKindsOutsideTheTemplatesReleaseNothing) {
     makeHangar(170, kind);
     spawnFromMap();
     EXPECT_EQ(activeEnemies(), 0);
-    EXPECT_EQ(enemies[kEnemySlots + 1].homeCell, 0);
+    EXPECT_EQ(+enemies[kEnemySlots + 1].homeCell, 0);
     EXPECT_EQ(cellCooldown[170], 0);
     EXPECT_EQ(activeExplosions(), 0);
   }
@@ -347,8 +347,8 @@ TEST_P(AimedShot, FliesTowardsThePlayer) {
   fireAimedShot(100, 100);
   ASSERT_EQ(enemyShotActive[1], 1);
   const GameObject& s = enemyShots[1];
-  EXPECT_EQ(s.x, 100);
-  EXPECT_EQ(s.y, 100);
+  EXPECT_EQ(+s.x, 100);
+  EXPECT_EQ(+s.y, 100);
   EXPECT_EQ(s.frame, 16);
   const int sdx = c.dx < 0 ? -1 : 1;
   const int sdy = c.dy < 0 ? -1 : 1;
@@ -358,8 +358,8 @@ TEST_P(AimedShot, FliesTowardsThePlayer) {
     vy = 0;
     vx = sdx * (draws[c.randomVy ? 1 : 0] + 1);
   }
-  EXPECT_EQ(s.vx, vx);
-  EXPECT_EQ(s.vy, vy);
+  EXPECT_EQ(+s.vx, vx);
+  EXPECT_EQ(+s.vy, vy);
 }
 
 INSTANTIATE_TEST_SUITE_P(

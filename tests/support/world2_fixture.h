@@ -1,7 +1,8 @@
 // In-process fixture for the world's spawning, enemies, enemy shots and bonuses: a clean game
 // state with the templates, empty tables and map, the player at its start values in mid-map, a
 // small ships bank so that drawing is real, and helpers to place objects, write scripts, read
-// pixels and watch the interrupt flag.
+// pixels and watch the interrupt flag. GameObject is packed and gtest's checks bind references
+// to their arguments, so the tests pass its 16-bit fields as values (unary +).
 #pragma once
 #include <gtest/gtest.h>
 
