@@ -29,17 +29,17 @@ TEST_F(Explosions, SpawnExplosionStandsStillOrTakesTheShipsVelocity) {
   spawnExplosion(30, 40, 1);
   ASSERT_EQ(explosionActive[1], 1);
   ASSERT_EQ(explosionActive[2], 1);
-  EXPECT_EQ(explosions[1].x, 10);
-  EXPECT_EQ(explosions[1].y, 20);
-  EXPECT_EQ(explosions[1].vx, 0);
-  EXPECT_EQ(explosions[1].vy, 0);
+  EXPECT_EQ(int{explosions[1].x}, 10);
+  EXPECT_EQ(int{explosions[1].y}, 20);
+  EXPECT_EQ(int{explosions[1].vx}, 0);
+  EXPECT_EQ(int{explosions[1].vy}, 0);
   EXPECT_EQ(explosions[1].animDelay, 5);
-  EXPECT_EQ(explosions[1].ticks, 10);
+  EXPECT_EQ(int{explosions[1].ticks}, 10);
   EXPECT_EQ(explosions[1].frame, 30);
-  EXPECT_EQ(explosions[2].x, 30);
-  EXPECT_EQ(explosions[2].y, 40);
-  EXPECT_EQ(explosions[2].vx, 3);
-  EXPECT_EQ(explosions[2].vy, -3);
+  EXPECT_EQ(int{explosions[2].x}, 30);
+  EXPECT_EQ(int{explosions[2].y}, 40);
+  EXPECT_EQ(int{explosions[2].vx}, 3);
+  EXPECT_EQ(int{explosions[2].vy}, -3);
 }
 
 TEST_F(Explosions, SpawnMovingExplosionTakesTheGivenVelocityIntoTheFirstFreeSlot) {
@@ -48,20 +48,20 @@ TEST_F(Explosions, SpawnMovingExplosionTakesTheGivenVelocityIntoTheFirstFreeSlot
   explosionActive[4] = 1;
   spawnMovingExplosion(-5, 200, -2, 7);
   ASSERT_EQ(explosionActive[3], 1);
-  EXPECT_EQ(explosions[3].x, -5);
-  EXPECT_EQ(explosions[3].y, 200);
-  EXPECT_EQ(explosions[3].vx, -2);
-  EXPECT_EQ(explosions[3].vy, 7);
+  EXPECT_EQ(int{explosions[3].x}, -5);
+  EXPECT_EQ(int{explosions[3].y}, 200);
+  EXPECT_EQ(int{explosions[3].vx}, -2);
+  EXPECT_EQ(int{explosions[3].vy}, 7);
   EXPECT_EQ(explosions[3].frame, 30);
 }
 
 TEST_F(Explosions, WithTheTableFullAnExplosionGoesToTheSpareSlotAndIsNeverSeen) {
   for (int i = 1; i <= kExplosionSlots; ++i) spawnExplosion(0, 0, 0);
   spawnExplosion(200, 100, 0);
-  EXPECT_EQ(explosions[kExplosionSlots + 1].x, 200);
+  EXPECT_EQ(int{explosions[kExplosionSlots + 1].x}, 200);
   EXPECT_EQ(world1ActiveExplosions(), kExplosionSlots);
   updateExplosions();
-  EXPECT_EQ(explosions[kExplosionSlots + 1].ticks, 10);  // never visited
+  EXPECT_EQ(int{explosions[kExplosionSlots + 1].ticks}, 10);  // never visited
   EXPECT_EQ(world1Pixel(0, 200, 100), 0);
 }
 
@@ -76,7 +76,7 @@ TEST_F(Explosions, LiveTenFramesShowingSprites30To33) {
     ASSERT_EQ(explosionActive[1], 1);
     world1Fill(0, 8000, 0);
     updateExplosions();
-    EXPECT_EQ(explosions[1].ticks, life[f].ticks);
+    EXPECT_EQ(int{explosions[1].ticks}, life[f].ticks);
     EXPECT_EQ(world1CountColour(0, 100, 50, 8, 8, world1SpriteColour(life[f].sprite)), 64);
   }
   EXPECT_EQ(explosionActive[1], 0);
@@ -90,8 +90,8 @@ TEST_F(Explosions, AreDrawnWhereMadeThenMoveWithTheirSpeedLessTheScroll) {
   spawnMovingExplosion(100, 50, 5, 2);
   updateExplosions();
   EXPECT_EQ(world1Pixel(0, 100, 50), world1SpriteColour(30));
-  EXPECT_EQ(explosions[1].x, 105);
-  EXPECT_EQ(explosions[1].y, 55);
+  EXPECT_EQ(int{explosions[1].x}, 105);
+  EXPECT_EQ(int{explosions[1].y}, 55);
   world1Fill(0, 8000, 0);
   updateExplosions();
   EXPECT_EQ(world1CountColour(0, 105, 55, 8, 8, world1SpriteColour(31)), 64);
@@ -103,13 +103,13 @@ TEST_F(Explosions, OneOnTheShipKeepsTheShipsLineWhileTheMapScrolls) {
   spawnExplosion(150, 75, 1);
   for (int f = 0; f < 9; ++f) {
     updateExplosions();
-    EXPECT_EQ(explosions[1].y, 75);
-    EXPECT_EQ(explosions[1].x, 150 - 3 * (f + 1));
+    EXPECT_EQ(int{explosions[1].y}, 75);
+    EXPECT_EQ(int{explosions[1].x}, 150 - 3 * (f + 1));
   }
   // One still on the map scrolls down with it.
   spawnExplosion(40, 10, 0);
   updateExplosions();
-  EXPECT_EQ(explosions[2].y, 13);
+  EXPECT_EQ(int{explosions[2].y}, 13);
 }
 
 class Stars : public World1Test {

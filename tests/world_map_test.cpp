@@ -163,11 +163,11 @@ TEST_F(MissionLoad, GivesTheStartValues) {
   scrollOffset = 12345;
   drawPage = 8000;
   load();
-  EXPECT_EQ(player.x, 150);
-  EXPECT_EQ(player.y, 75);
-  EXPECT_EQ(frameCount, 20);
-  EXPECT_EQ(player.vx, 0);
-  EXPECT_EQ(player.vy, -3);
+  EXPECT_EQ(int{player.x}, 150);
+  EXPECT_EQ(int{player.y}, 75);
+  EXPECT_EQ(int{frameCount}, 20);
+  EXPECT_EQ(int{player.vx}, 0);
+  EXPECT_EQ(int{player.vy}, -3);
   EXPECT_EQ(player.frame, 0);
   EXPECT_EQ(player.width, 16);
   EXPECT_EQ(player.height, 16);

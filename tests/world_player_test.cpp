@@ -72,13 +72,13 @@ TEST_F(PlayerStep, EachDirectionSetsVelocitySpriteAndShotSprite) {
     keyBits = c.keys;
     updatePlayer();
     EXPECT_EQ(lastKeys, c.keys);
-    EXPECT_EQ(player.vx, c.vx);
-    EXPECT_EQ(player.vy, c.vy);
+    EXPECT_EQ(int{player.vx}, c.vx);
+    EXPECT_EQ(int{player.vy}, c.vy);
     EXPECT_EQ(player.frame, c.frame);
     EXPECT_EQ(shotFrame, c.shotFrame);
-    EXPECT_EQ(player.x, 150 + c.vx);  // the new velocity moves the ship in the same frame
+    EXPECT_EQ(int{player.x}, 150 + c.vx);  // the new velocity moves the ship in the same frame
     EXPECT_EQ(scrollOffset, 40000 + 40 * c.vy);
-    EXPECT_EQ(player.y, 75);
+    EXPECT_EQ(int{player.y}, 75);
   }
 }
 
@@ -93,8 +93,8 @@ TEST_F(PlayerStep, OppositeKeysOnlyRememberTheKeys) {
     keyBits = keys;
     updatePlayer();
     EXPECT_EQ(lastKeys, keys);
-    EXPECT_EQ(player.vx, 3);
-    EXPECT_EQ(player.vy, -3);
+    EXPECT_EQ(int{player.vx}, 3);
+    EXPECT_EQ(int{player.vy}, -3);
     EXPECT_EQ(player.frame, 5);
     EXPECT_EQ(shotFrame, 10);
   }
@@ -107,8 +107,8 @@ TEST_F(PlayerStep, ReleasedKeysKeepTheVelocityAndLastKeys) {
   keyBits = 0;
   updatePlayer();
   EXPECT_EQ(lastKeys, kUp | kLeft);
-  EXPECT_EQ(player.vx, -3);
-  EXPECT_EQ(player.vy, -3);
+  EXPECT_EQ(int{player.vx}, -3);
+  EXPECT_EQ(int{player.vy}, -3);
   keyBits = kFire;  // no direction key: no change either
   updatePlayer();
   EXPECT_EQ(lastKeys, kUp | kLeft);
@@ -120,11 +120,11 @@ TEST_F(PlayerStep, TheSameDirectionAgainChangesNothingUnlessFireMakesTheKeysDiff
   player.frame = 2;
   keyBits = kRight;
   updatePlayer();
-  EXPECT_EQ(player.vx, -3);
+  EXPECT_EQ(int{player.vx}, -3);
   EXPECT_EQ(player.frame, 2);
   keyBits = kRight | kFire;
   updatePlayer();
-  EXPECT_EQ(player.vx, 3);
+  EXPECT_EQ(int{player.vx}, 3);
   EXPECT_EQ(player.frame, 3);
   EXPECT_EQ(lastKeys, kRight | kFire);
 }
@@ -169,9 +169,9 @@ TEST_F(PlayerStep, LimitsComeBeforeTheMove) {
     lastKeys = c.keys;
     updatePlayer();
     EXPECT_EQ(scrollOffset, c.wantScroll);
-    EXPECT_EQ(player.x, c.wantX);
-    EXPECT_EQ(player.vx, c.wantVx);
-    EXPECT_EQ(player.vy, c.wantVy);
+    EXPECT_EQ(int{player.x}, c.wantX);
+    EXPECT_EQ(int{player.vx}, c.wantVx);
+    EXPECT_EQ(int{player.vy}, c.wantVy);
   }
 }
 
@@ -194,23 +194,23 @@ TEST_F(PlayerStep, ReleasedRightKeepsTheShipMovingUntilItRestsAtTheEdge) {
   int16_t x = player.x;
   for (int frame = 0; frame < 60; ++frame) {
     updatePlayer();
-    EXPECT_EQ(player.x, x < 306 ? x + 3 : 308);
+    EXPECT_EQ(int{player.x}, x < 306 ? x + 3 : 308);
     x = player.x;
     EXPECT_EQ(scrollOffset, 40000);
   }
-  EXPECT_EQ(player.x, 308);
-  EXPECT_EQ(player.vx, 3);
+  EXPECT_EQ(int{player.x}, 308);
+  EXPECT_EQ(int{player.vx}, 3);
 }
 
 TEST_F(PlayerStep, CountsTheFrameAndTheFireDelay) {
   frameCount = 65535;
   fireDelay = 5;
   updatePlayer();
-  EXPECT_EQ(frameCount, 0);
+  EXPECT_EQ(int{frameCount}, 0);
   EXPECT_EQ(fireDelay, 4);
   fireDelay = 0;
   updatePlayer();
-  EXPECT_EQ(frameCount, 1);
+  EXPECT_EQ(int{frameCount}, 1);
   EXPECT_EQ(fireDelay, 0);
 }
 
@@ -221,16 +221,16 @@ TEST_F(PlayerStep, AShotFiredMovingUpLeftFliesNineAcrossAndSixUpAFrame) {
   ASSERT_EQ(playerShotActive[1], 1);
   EXPECT_EQ(playerShotActive[2], 0);
   const GameObject& s = playerShots[1];
-  EXPECT_EQ(s.vx, -9);
-  EXPECT_EQ(s.vy, -9);
+  EXPECT_EQ(int{s.vx}, -9);
+  EXPECT_EQ(int{s.vy}, -9);
   EXPECT_EQ(s.frame, 11);
-  EXPECT_EQ(s.ticks, 1);  // fired, then flown in the same frame
-  EXPECT_EQ(s.x, 147 - 9);
-  EXPECT_EQ(s.y, 75 - 6);
+  EXPECT_EQ(int{s.ticks}, 1);  // fired, then flown in the same frame
+  EXPECT_EQ(int{s.x}, 147 - 9);
+  EXPECT_EQ(int{s.y}, 75 - 6);
   EXPECT_EQ(fireDelay, 10);
   updatePlayer();
-  EXPECT_EQ(s.x, 147 - 18);
-  EXPECT_EQ(s.y, 75 - 12);
+  EXPECT_EQ(int{s.x}, 147 - 18);
+  EXPECT_EQ(int{s.y}, 75 - 12);
   EXPECT_EQ(scrollOffset, 45000 - 2 * 120);
 }
 
@@ -250,11 +250,11 @@ TEST_F(PlayerStep, NoFourthShotWhileThreeAreInFlight) {
   keyBits = kFire;
   updatePlayer();
   EXPECT_EQ(fireDelay, 0);
-  for (int i = 1; i <= 3; ++i) EXPECT_EQ(playerShots[i].x, 20 * i);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(int{playerShots[i].x}, 20 * i);
   playerShotActive[2] = 0;
   updatePlayer();
   EXPECT_EQ(playerShotActive[2], 1);
-  EXPECT_EQ(playerShots[2].x, 150);
+  EXPECT_EQ(int{playerShots[2].x}, 150);
   EXPECT_EQ(fireDelay, 10);
 }
 
@@ -333,9 +333,9 @@ TEST_F(PlayerStep, ShotsMoveByTheirSpeedLessTheScroll) {
   player.vy = 3;
   placeShot(2, 100, 100, 4, -9);
   updatePlayer();
-  EXPECT_EQ(playerShots[2].x, 104);
-  EXPECT_EQ(playerShots[2].y, 100 - 9 - 3);
-  EXPECT_EQ(playerShots[2].ticks, 1);
+  EXPECT_EQ(int{playerShots[2].x}, 104);
+  EXPECT_EQ(int{playerShots[2].y}, 100 - 9 - 3);
+  EXPECT_EQ(int{playerShots[2].ticks}, 1);
 }
 
 TEST_F(PlayerStep, AOneCellTargetOfOneHitPointFallsToTheSuperGun) {
@@ -355,10 +355,10 @@ TEST_F(PlayerStep, AOneCellTargetOfOneHitPointFallsToTheSuperGun) {
   ASSERT_EQ(world1ActiveExplosions(), 5);
   const int16_t want[5][2] = {{70, 40}, {64, 35}, {84, 35}, {64, 45}, {84, 45}};
   for (int k = 0; k < 5; ++k) {
-    EXPECT_EQ(explosions[k + 1].x, want[k][0]) << k;
-    EXPECT_EQ(explosions[k + 1].y, want[k][1]) << k;
-    EXPECT_EQ(explosions[k + 1].vx, 0);
-    EXPECT_EQ(explosions[k + 1].vy, 0);
+    EXPECT_EQ(int{explosions[k + 1].x}, want[k][0]) << k;
+    EXPECT_EQ(int{explosions[k + 1].y}, want[k][1]) << k;
+    EXPECT_EQ(int{explosions[k + 1].vx}, 0);
+    EXPECT_EQ(int{explosions[k + 1].vy}, 0);
   }
 }
 
@@ -410,12 +410,12 @@ TEST_F(PlayerStep, ATwoByTwoTargetFallsWholeWithOnePraiseAndTenExplosions) {
   EXPECT_EQ(shotPixels(100, 70), 0);
   EXPECT_EQ(drawPage, 0);
   // The hit's explosion, then ten around the shot; the tenth finds the table full.
-  EXPECT_EQ(explosions[1].x, 100);
-  EXPECT_EQ(explosions[1].y, 70);
+  EXPECT_EQ(int{explosions[1].x}, 100);
+  EXPECT_EQ(int{explosions[1].y}, 70);
   for (int k = 0; k < 10; ++k) {
     SCOPED_TRACE(k);
-    EXPECT_EQ(explosions[k + 2].x, 100 - 50 + r[1 + 2 * k]);
-    EXPECT_EQ(explosions[k + 2].y, 70 - 50 + r[2 + 2 * k]);
+    EXPECT_EQ(int{explosions[k + 2].x}, 100 - 50 + r[1 + 2 * k]);
+    EXPECT_EQ(int{explosions[k + 2].y}, 70 - 50 + r[2 + 2 * k]);
   }
   EXPECT_EQ(world1ActiveExplosions(), 10);
 }

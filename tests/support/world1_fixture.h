@@ -1,6 +1,8 @@
 // Test support for the mission map, the player, explosions and the starfield: a clean game state
 // on the planar display, sprite banks made in memory (solid blocks of known colours), mission
 // files made by code, a temporary current directory, and pixel access to display memory.
+// GameObject is packed: tests compare its 16-bit fields by value (int{o.x}), because a check
+// macro's reference to such a field would be misaligned.
 #pragma once
 #include <gtest/gtest.h>
 
