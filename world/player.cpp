@@ -55,10 +55,11 @@ constexpr DirectionRow kDirections[16] = {
     {false, {}}, {false, {}}, {false, {}}, {false, {}}, {false, {}},  // 11..15
 };
 
+// keyBits is read afresh at each use, as everywhere in the frame: the handler may change it.
 void steer() {
   if ((keyBits & kDirectionKeys) == 0 || keyBits == lastKeys) return;
   lastKeys = keyBits;
-  const DirectionRow& row = kDirections[lastKeys & kDirectionKeys];
+  const DirectionRow& row = kDirections[keyBits & kDirectionKeys];
   if (!row.valid) return;
   player.vx = row.heading.vx;
   player.vy = row.heading.vy;
