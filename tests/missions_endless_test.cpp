@@ -31,7 +31,7 @@ constexpr int kFrameBound = 42000;
 class MissionsOfTheDataSet : public testing::TestWithParam<int> {
  protected:
   static void SetUpTestSuite() {
-    const std::string dir = std::string(TCGAME_BUILD_DIR) + "/dataset";
+    const std::string dir = builtDataSetDir();
     ASSERT_EQ(chdir(dir.c_str()), 0) << "no built data set in " << dir;
     const std::string missing = setUpGameInProcess();
     ASSERT_EQ(missing, "") << "the data set lacks " << missing;
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(AllTen, MissionsOfTheDataSet, testing::Range(1, 11),
 // than a minute before the last target falls. With TCGAME_DEMO_KEYS=FILE the keys of every frame
 // are written to FILE, one byte a frame, for tools/record-demo.sh.
 TEST(DemoPilot, PlaysMissionOneForOverAMinuteAndWinsIt) {
-  const std::string dir = std::string(TCGAME_BUILD_DIR) + "/dataset";
+  const std::string dir = builtDataSetDir();
   ASSERT_EQ(chdir(dir.c_str()), 0);
   ASSERT_EQ(setUpGameInProcess(), "");
   startMissionInProcess(1);
@@ -86,7 +86,7 @@ TEST(DemoPilot, PlaysMissionOneForOverAMinuteAndWinsIt) {
 // program, the player step before the next demo byte is read) is a real game: it lasts more than
 // a minute and shoots every target of mission 1 down.
 TEST(DemoGame, ReplaysAWonGameOfMissionOne) {
-  const std::string dir = std::string(TCGAME_BUILD_DIR) + "/dataset";
+  const std::string dir = builtDataSetDir();
   ASSERT_EQ(chdir(dir.c_str()), 0);
   ASSERT_EQ(setUpGameInProcess(), "");
   std::vector<uint8_t> demo;

@@ -10,7 +10,8 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
-dataset="$build/dataset"
+dataset="$build/data/dataset"
+[ -f "$dataset/mapl1" ] || dataset="$build/dataset"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -1,6 +1,8 @@
 // The mission pilot and the in-process set-up of a mission.
 #include "tests/support/missions_autopilot.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -226,6 +228,14 @@ std::string setUpGameInProcess() {
     starY[i] = static_cast<uint8_t>(random(140));
   }
   return "";
+}
+
+std::string builtDataSetDir() {
+  const std::string build = TCGAME_BUILD_DIR;
+  for (const std::string& dir : {build + "/data/dataset", build + "/dataset"}) {
+    if (access((dir + "/mapl1").c_str(), R_OK) == 0) return dir;
+  }
+  return build + "/data/dataset";
 }
 
 void startMissionInProcess(uint8_t n) {

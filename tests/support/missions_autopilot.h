@@ -40,6 +40,9 @@ bool targetStands(int cell);
 // Returns an empty string when it worked, else what was missing.
 std::string setUpGameInProcess();
 
+// The data set the build compiled from data/ (the directory holding its files).
+std::string builtDataSetDir();
+
 // What the program does from loading mission n up to its first frame: loadMission, the mission
 // screen (which clears the tables, sets 20 ships and the scroll) and the game's tune.
 void startMissionInProcess(uint8_t n);
