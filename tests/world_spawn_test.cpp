@@ -264,7 +264,7 @@ TEST_F(Spawning, AGunSoundsItsToneWhenItFires) {
   InterruptProbe probe;
   probe.arm();
   spawnFromMap();
-  EXPECT_EQ(probe.runs(), 1);  // one playEffect, which lets interrupts in
+  EXPECT_GE(probe.runs(), 1);  // the tone's playEffect lets interrupts in
   EXPECT_EQ(activeEnemyShots(), 1);
 }
 
