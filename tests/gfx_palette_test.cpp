@@ -129,7 +129,7 @@ TEST_F(Palette, LoadPaletteConvertsExactly48Bytes) {
 // A chunk cut short by the file's end: the missing components read as 0.
 TEST_F(Palette, LoadPaletteFromAShortChunkReadsZerosPastTheFile) {
   std::vector<uint8_t> file = cmapFile(std::vector<uint8_t>(48, 200));
-  file.resize(file.size() - 4 - 40);  // 8 colour bytes left
+  file.erase(file.end() - 44, file.end());  // 8 colour bytes left
   dir_.write("cut", file);
   loadPalette("cut");
   for (int i = 0; i < 48; ++i) EXPECT_EQ(targetPalette[i], i < 8 ? 50 : 0) << i;

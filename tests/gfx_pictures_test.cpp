@@ -53,7 +53,7 @@ std::vector<uint8_t> picture(const std::vector<uint8_t>& body, bool packed) {
 }
 
 void holdInFileBuffer(const std::vector<uint8_t>& bytes) {
-  std::memcpy(fileBuffer, bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(fileBuffer, bytes.data(), bytes.size());
   fileBufferLength = static_cast<uint16_t>(bytes.size());
 }
 
