@@ -613,10 +613,6 @@ def build(n):
             for k in (1, 6):
                 if terrain.high(r, k):
                     grid[r][k] = "road-ns"
-        for r in (3, 11, 18, 25):
-            for k in range(COLS):
-                if terrain.high(r, k) and k not in (1, 6):
-                    grid[r][k] = "road-ew"
     for (r, k, tile, hp, gun, hangar) in m["place"]:
         if tile in MULTI:
             for y, line in enumerate(multi_tiles(tile)):
