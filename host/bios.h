@@ -16,3 +16,9 @@ bool biosKeyWaiting();
 uint16_t biosReadKey();
 // A word of the BIOS data area at segment 40h (offset 63h holds the CRTC index port, 3D4h).
 uint16_t biosDataWord(uint16_t offset);
+
+// Host side.
+// The BIOS's own interrupt 8 handler: counts timer ticks (data area 6Ch).
+void biosTimerHandler();
+// Empty typeahead buffer, no modifier held, tick count 0 (start and tests).
+void biosReset();

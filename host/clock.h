@@ -24,3 +24,15 @@ bool inVerticalRetrace();
 // Called by the VGA model when the CRTC start address changes: at most one new page is shown per
 // retrace, so a second change before the next retrace first waits for that retrace.
 void machinePageShown();
+
+// Host side.
+// Lets machine time run to the next edge of the vertical retrace (its start or its end), so that
+// a loop polling input status 3DAh always sees the bit change.
+void machineAdvanceToNextRetraceEdge();
+// Puts the clock back to machine time 0 with no page shown and virtual time; for tests and start.
+void machineResetClock();
+// Real time from now on (TCGAME_CLOCK=real): advances sleep until the wall clock reaches them.
+void machineStartRealClock();
+// Asks for the orderly shutdown (the host's shutdown handler) at the next advance of machine
+// time; safe to call from a signal handler.
+void machineRequestShutdown();

@@ -14,6 +14,9 @@ bool hostWriteDataFile(const std::string& name, const std::vector<uint8_t>& cont
 // Which data set runs, for the console: "free data set", "data files in <dir>", or a mix.
 std::string hostDataSetDescription();
 
+// Host side: the directory where "best" is read and written (see above).
+std::string hostBestDirectory();
+
 // The data set built into the program: name and bytes of each file.
 struct BuiltinFile {
   const char* name;

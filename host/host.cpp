@@ -1,43 +1,185 @@
-// Host process (first cut: settings, console, trace).
+// The host process: settings, start of the machine and its side channels, console, exit.
 #include "host/host.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
-#include <iostream>
+#include <sstream>
+#include <vector>
+
+#include "host/bios.h"
+#include "host/clock.h"
+#include "host/files.h"
+#include "host/interrupts.h"
+#include "host/key_script.h"
+#include "host/keyboard_controller.h"
+#include "host/pit.h"
+#include "host/session.h"
+#include "host/settings.h"
+#include "host/vga.h"
+#include "host/window.h"
 
 HostSettings hostSettings;
 
 namespace {
+
 int argCount;
 char** args;
-std::ofstream trace;
-void (*shutdownHandler)();
+FILE* traceFile;
+FILE* recordFile;
+bool traceFailed, recordFailed;
+
+const char* environment(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr && v[0] != '\0' ? v : nullptr;
+}
+
+void reportAll(const std::vector<std::string>& errors, const std::string& prefix) {
+  for (const std::string& e : errors) hostErrorLine("tcgame: " + prefix + e);
+}
+
+bool loadKeyScript(const std::string& path) {
+  if (path.empty()) return true;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    hostErrorLine("tcgame: TCGAME_KEYS: cannot open \"" + path + "\": " + std::strerror(errno));
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::vector<KeyEvent> events;
+  std::vector<std::string> errors;
+  if (!parseKeyScript(text.str(), events, errors)) {
+    reportAll(errors, "TCGAME_KEYS: " + path + ": ");
+    return false;
+  }
+  sessionSetKeyScript(std::move(events));
+  return true;
+}
+
+bool openOutput(const char* variable, const std::string& path, FILE*& file) {
+  if (path.empty()) return true;
+  file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    hostErrorLine(std::string("tcgame: ") + variable + ": cannot write \"" + path + "\": " + std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+bool prepareCapture() {
+  if (hostSettings.captureDir.empty()) return true;
+  const std::string& dir = hostSettings.captureDir;
+  if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+    hostErrorLine("tcgame: TCGAME_CAPTURE: cannot make the directory \"" + dir + "\": " + std::strerror(errno));
+    return false;
+  }
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    hostErrorLine("tcgame: TCGAME_CAPTURE: \"" + dir + "\" is not a directory");
+    return false;
+  }
+  std::vector<uint64_t> retraces;
+  if (!hostSettings.captureAt.empty()) parseRetraceList(hostSettings.captureAt, retraces);
+  sessionSetCapture(dir, std::move(retraces));
+  return true;
+}
+
+void onSignal(int) { machineRequestShutdown(); }
+
+void installSignalHandlers() {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = onSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
+void closeOutput(FILE*& file) {
+  if (file != nullptr) std::fclose(file);
+  file = nullptr;
+}
+
+void writeOrReport(FILE* file, const void* data, size_t size, bool& failed, const char* variable) {
+  if (file == nullptr) return;
+  if (std::fwrite(data, 1, size, file) != size && !failed) {
+    failed = true;
+    hostErrorLine(std::string("tcgame: ") + variable + ": the file could not be written");
+  }
+}
+
 }  // namespace
 
+void hostResetMachine() {
+  closeOutput(traceFile);
+  closeOutput(recordFile);
+  traceFailed = recordFailed = false;
+  machineResetClock();
+  pitReset();
+  interruptsReset();
+  keyboardControllerReset();
+  biosReset();
+  sessionReset();
+  vgaSetMode(0x03);
+}
+
 bool hostStart(int argc, char** argv) {
-  argCount = argc - 1;
+  argCount = argc > 0 ? argc - 1 : 0;
   args = argv;
-  if (const char* v = std::getenv("TCGAME_VIDEO")) hostSettings.headless = std::string(v) == "none";
-  if (const char* v = std::getenv("TCGAME_TRACE")) {
-    hostSettings.traceFile = v;
-    trace.open(v);
+  std::vector<std::string> errors;
+  if (!readHostSettings(environment, hostSettings, errors)) {
+    reportAll(errors, "");
+    return false;
   }
-  if (const char* v = std::getenv("TCGAME_ADAPTER")) hostSettings.egaAdapter = std::string(v) == "ega";
+  hostResetMachine();
+  if (!loadKeyScript(hostSettings.keysFile) || !prepareCapture() ||
+      !openOutput("TCGAME_TRACE", hostSettings.traceFile, traceFile) ||
+      !openOutput("TCGAME_RECORD", hostSettings.recordFile, recordFile))
+    return false;
+  if (!hostSettings.headless) {
+    std::string error;
+    if (!windowOpen(hostSettings.scale, hostSettings.fullscreen, error)) {
+      hostErrorLine("tcgame: cannot open the window: " + error + " (TCGAME_VIDEO=none runs without one)");
+      return false;
+    }
+  }
+  installSignalHandlers();
+  hostConsoleLine("tcgame: using " + hostDataSetDescription());
+  if (!hostSettings.virtualClock) machineStartRealClock();
+  audioStart();
   return true;
 }
 
 [[noreturn]] void hostExit(int code) {
-  trace.close();
+  windowClose();
+  audioStop();
+  closeOutput(traceFile);
+  closeOutput(recordFile);
   std::fflush(stdout);
+  std::fflush(stderr);
   std::exit(code);
 }
 
-void hostSetShutdownHandler(void (*handler)()) { shutdownHandler = handler; }
 int hostArgumentCount() { return argCount; }
 std::string hostArgument(int index) { return index >= 1 && index <= argCount ? args[index] : ""; }
-void hostConsoleLine(const std::string& text) { std::cout << text << '\n'; }
-void hostErrorLine(const std::string& text) { std::cerr << text << '\n'; }
-bool hostTraceEnabled() { return trace.is_open(); }
-void hostTraceLine(const std::string& line) { trace << line << '\n'; }
-void hostRecordKeyBits(uint8_t) {}
+void hostConsoleLine(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+void hostErrorLine(const std::string& text) {
+  std::fputs(text.c_str(), stderr);
+  std::fputc('\n', stderr);
+}
+bool hostTraceEnabled() { return traceFile != nullptr; }
+void hostTraceLine(const std::string& line) {
+  const std::string text = line + '\n';
+  writeOrReport(traceFile, text.data(), text.size(), traceFailed, "TCGAME_TRACE");
+}
+void hostRecordKeyBits(uint8_t keys) { writeOrReport(recordFile, &keys, 1, recordFailed, "TCGAME_RECORD"); }

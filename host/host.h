@@ -45,3 +45,7 @@ void hostErrorLine(const std::string& text);
 bool hostTraceEnabled();
 void hostTraceLine(const std::string& line);
 void hostRecordKeyBits(uint8_t keys);
+
+// Host side: the machine as at power-on (text mode, BIOS vectors, interrupts enabled, time 0,
+// no key script, capture, trace or record); hostStart begins with it, and tests use it.
+void hostResetMachine();

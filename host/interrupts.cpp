@@ -1,25 +1,48 @@
-// Interrupt vectors and the interrupt flag; pending interrupts run when interrupts are enabled.
+// Interrupt vectors and the interrupt flag. A raised interrupt runs its handler at once when the
+// flag is set, else it waits (one pending request per interrupt, as at the interrupt controller)
+// until enableInterrupts or the next advance of machine time. Handlers run with the flag clear
+// and it is set again when they return. Everything runs on the game thread.
 #include "host/interrupts.h"
 
-#include <initializer_list>
+#include <cstring>
 
+#include "host/bios.h"
 #include "host/keyboard_controller.h"
 
 namespace {
 
-void biosTimerHandler() {}
-
 InterruptHandler vectors[256];
 bool interruptFlag = true;
 bool pending[256];
+bool draining = false;  // runPending is on the stack: it will see anything raised meanwhile
 
+void dispatch(uint8_t number) {
+  const InterruptHandler handler = getInterruptVector(number);
+  interruptFlag = false;
+  if (handler != nullptr) handler();
+  interruptFlag = true;  // the return from the handler restores the flag it interrupted
+}
+
+// A moment at which interrupts are taken (enableInterrupts, a raise, an advance of time): runs,
+// in priority order (lower number first), each interrupt held at this moment, then one interrupt 9
+// for each byte the keyboard controller has waiting, as long as the flag stays set. An interrupt
+// raised while these run (a handler raising its own again, say) waits for the next such moment.
 void runPending() {
-  for (int n : {8, 9}) {
-    if (pending[n]) {
-      pending[n] = false;
-      raiseInterrupt(static_cast<uint8_t>(n));
+  if (draining) return;
+  draining = true;
+  bool held[256];
+  std::memcpy(held, pending, sizeof held);
+  std::memset(pending, 0, sizeof pending);
+  for (int n = 0; n < 256; ++n) {
+    if (!held[n]) continue;
+    if (!interruptFlag) {  // a handler left interrupts disabled: the rest stay held
+      for (int m = n; m < 256; ++m) pending[m] = pending[m] || held[m];
+      break;
     }
+    dispatch(static_cast<uint8_t>(n));
   }
+  while (interruptFlag && keyboardControllerTakeNext()) dispatch(9);
+  draining = false;
 }
 
 }  // namespace
@@ -32,6 +55,7 @@ InterruptHandler getInterruptVector(uint8_t number) {
   return vectors[number];
 }
 
+// A null handler puts the BIOS default back.
 void setInterruptVector(uint8_t number, InterruptHandler handler) { vectors[number] = handler; }
 
 void disableInterrupts() { interruptFlag = false; }
@@ -44,12 +68,17 @@ void enableInterrupts() {
 bool interruptsEnabled() { return interruptFlag; }
 
 void raiseInterrupt(uint8_t number) {
-  if (!interruptFlag) {
-    pending[number] = true;
-    return;
-  }
-  InterruptHandler handler = getInterruptVector(number);
-  interruptFlag = false;  // a handler runs with interrupts disabled
-  handler();
+  pending[number] = true;
+  runPending();
+}
+
+void interruptsReset() {
+  for (InterruptHandler& v : vectors) v = nullptr;
+  for (bool& p : pending) p = false;
   interruptFlag = true;
+  draining = false;
+}
+
+void machineInterruptPoint() {
+  if (interruptFlag) runPending();
 }

@@ -14,3 +14,8 @@ void enableInterrupts();
 bool interruptsEnabled();
 // Host side: raise hardware interrupt 8 (timer) or 9 (keyboard) now; held while IF is clear.
 void raiseInterrupt(uint8_t number);
+// Host side: a moment at which interrupts are taken (each advance of machine time): when the
+// flag is set, runs the held interrupts and delivers the keyboard controller's waiting bytes.
+void machineInterruptPoint();
+// Host side: the BIOS default vectors, no interrupt held, interrupts enabled (start and tests).
+void interruptsReset();

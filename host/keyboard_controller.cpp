@@ -1,4 +1,5 @@
-// Keyboard controller stream (first cut).
+// The keyboard controller's byte stream: bytes wait in order and each is delivered with its own
+// interrupt 9 while interrupts are enabled; port 60h reads the byte being delivered.
 #include "host/keyboard_controller.h"
 
 #include <deque>
@@ -6,20 +7,26 @@
 #include "host/interrupts.h"
 
 namespace {
-std::deque<uint8_t> queue;
-uint8_t data;
+std::deque<uint8_t> waiting;
+uint8_t outputBuffer;
 }  // namespace
 
-void keyboardControllerPush(uint8_t scanCode) { queue.push_back(scanCode); }
+void keyboardControllerPush(uint8_t scanCode) { waiting.push_back(scanCode); }
 
-void keyboardControllerDeliver() {
-  while (!queue.empty() && interruptsEnabled()) {
-    data = queue.front();
-    queue.pop_front();
-    raiseInterrupt(9);
-  }
+void keyboardControllerDeliver() { machineInterruptPoint(); }
+
+bool keyboardControllerTakeNext() {
+  if (waiting.empty()) return false;
+  outputBuffer = waiting.front();
+  waiting.pop_front();
+  return true;
 }
 
-uint8_t keyboardControllerData() { return data; }
+uint8_t keyboardControllerData() { return outputBuffer; }
 
-void biosKeyboardHandler() {}
+bool keyboardControllerBusy() { return !waiting.empty(); }
+
+void keyboardControllerReset() {
+  waiting.clear();
+  outputBuffer = 0;
+}

@@ -11,3 +11,12 @@ void keyboardControllerDeliver();
 uint8_t keyboardControllerData();  // port 60h
 // The BIOS's own interrupt 9 handler (what getInterruptVector(9) returns before the game installs).
 void biosKeyboardHandler();
+
+// Host side.
+// Takes the next waiting byte into the data port (the interrupt module then runs interrupt 9 for
+// it); false when no byte waits.
+bool keyboardControllerTakeNext();
+// True while bytes wait to be delivered.
+bool keyboardControllerBusy();
+// No byte waiting, data port 0 (start and tests).
+void keyboardControllerReset();

@@ -9,8 +9,9 @@ struct VgaState {
   uint8_t planes[4][65536];
   uint8_t latch[4];
   uint8_t mode;            // BIOS display mode: 3, 0x0D or 0x13
-  // Sequencer
+  // Sequencer (index 3C4h, data 3C5h)
   uint8_t seqIndex;
+  uint8_t sequencer[5];    // 0 reset, 1 clocking mode, 3 character map, 4 memory mode
   uint8_t mapMask;         // sequencer index 2
   // Graphics controller (index 3CEh, data 3CFh)
   uint8_t gcIndex;
@@ -26,13 +27,20 @@ struct VgaState {
   // CRTC (index 3D4h, data 3D5h)
   uint8_t crtcIndex;
   uint8_t crtc[25];
+  // The start address the display uses: taken from registers 0Ch/0Dh when 0Dh is written.
+  uint16_t displayStart;
   // Attribute controller (3C0h, flip-flop reset by reading 3DAh)
-  uint8_t attrIndex;
-  bool attrFlipFlop;
-  uint8_t attribute[21];   // 0..15 palette registers (6-bit), 16.. mode control etc.
-  // DAC (write index 3C8h, read index 3C7h, data 3C9h), 6-bit components
+  uint8_t attrIndex;       // bits 0-4 index, bit 5 palette address source (1: display on)
+  bool attrFlipFlop;       // false: the next 3C0h write is an index, true: data
+  uint8_t attribute[21];   // 0..15 palette registers (6-bit), 10h mode control, 11h overscan,
+                           // 12h colour plane enable, 13h panning, 14h colour select
+  uint8_t miscOutput;      // 3C2h write, 3CCh read
+  // DAC (write index 3C8h, read index 3C7h, data 3C9h, pixel mask 3C6h), 6-bit components
   uint8_t dac[256][3];
   uint8_t dacWriteIndex, dacReadIndex, dacComponent, dacReadComponent;
+  uint8_t dacLatch[3];     // components written so far for the entry at dacWriteIndex
+  bool dacReading;         // last index written was the read index (3C7h reads 3, else 0)
+  uint8_t pelMask;
 };
 
 extern VgaState vga;
@@ -55,7 +63,7 @@ inline uint8_t videoRead(uint16_t offset) {
   return result;
 }
 
-// One CPU write of display memory through write mode 0 or 1 (the modes the game uses).
+// One CPU write of display memory through write modes 0..3 (the game uses 0 and 1).
 inline void videoWrite(uint16_t offset, uint8_t value) {
   if (vga.mode == 0x13) {
     vga.planes[offset & 3][offset >> 2] = value;
@@ -70,11 +78,16 @@ inline void videoWrite(uint16_t offset, uint8_t value) {
   const int rotate = vga.functionSelect & 7;
   const uint8_t rotated = static_cast<uint8_t>((value >> rotate) | (value << ((8 - rotate) & 7)));
   const uint8_t op = (vga.functionSelect >> 3) & 3;
+  // Write mode 3 ANDs the rotated CPU byte into the bit mask and writes set/reset on all planes.
+  const uint8_t mask = writeMode == 3 ? static_cast<uint8_t>(vga.bitMask & rotated) : vga.bitMask;
   for (int p = 0; p < 4; ++p) {
     if (((vga.mapMask >> p) & 1) == 0) continue;
     uint8_t data = rotated;
-    if (writeMode == 0 && ((vga.enableSetReset >> p) & 1)) data = ((vga.setReset >> p) & 1) ? 0xFF : 0x00;
-    if (writeMode == 2) data = ((value >> p) & 1) ? 0xFF : 0x00;
+    if (writeMode == 2) {
+      data = ((value >> p) & 1) ? 0xFF : 0x00;
+    } else if (writeMode == 3 || ((vga.enableSetReset >> p) & 1)) {
+      data = ((vga.setReset >> p) & 1) ? 0xFF : 0x00;
+    }
     const uint8_t l = vga.latch[p];
     switch (op) {
       case 1: data &= l; break;
@@ -82,8 +95,6 @@ inline void videoWrite(uint16_t offset, uint8_t value) {
       case 3: data ^= l; break;
       default: break;
     }
-    uint8_t mask = vga.bitMask;
-    if (writeMode == 3) mask &= rotated;
     vga.planes[p][offset] = static_cast<uint8_t>((data & mask) | (l & ~mask));
   }
 }

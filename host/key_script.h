@@ -1,0 +1,18 @@
+// Key scripts (TCGAME_KEYS): lines "RETRACE ACTION" with ACTION +key or -key, key one of
+// esc enter space left right up down, grey-left grey-right grey-up grey-down grey-enter (sent
+// with the E0h prefix) or 0xNN (any scan code; the break sets bit 7); '#' starts a comment.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One scan-code byte for the keyboard controller at the start of a retrace.
+struct KeyEvent {
+  uint64_t retrace;
+  uint8_t scanCode;
+};
+
+// Parses a whole script. The events come out ordered by retrace, in file order within one
+// retrace. Returns false when a line cannot be read; errors then holds one message per such
+// line, naming its line number.
+bool parseKeyScript(const std::string& text, std::vector<KeyEvent>& events, std::vector<std::string>& errors);

@@ -1,0 +1,85 @@
+// The host's work at every retrace and the orderly end of a run.
+#include "host/session.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "host/host.h"
+#include "host/keyboard_controller.h"
+#include "host/png_file.h"
+#include "host/vga.h"
+#include "host/window.h"
+
+namespace {
+
+std::vector<KeyEvent> script;
+size_t nextScriptEvent;
+std::string captureDir;
+std::vector<uint64_t> captureAt;  // sorted; empty: every retrace
+bool captureFailed;
+bool shuttingDown;
+void (*shutdownHandler)();
+uint32_t picture[320 * 200];
+
+bool captureWanted(uint64_t number) {
+  if (captureDir.empty()) return false;
+  return captureAt.empty() || std::binary_search(captureAt.begin(), captureAt.end(), number);
+}
+
+void writeCapture(uint64_t number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(number));
+  std::string error;
+  if (!writePngFile(captureDir + name, picture, 320, 200, error) && !captureFailed) {
+    captureFailed = true;  // said once; the run goes on
+    hostErrorLine("tcgame: TCGAME_CAPTURE: cannot write " + captureDir + name + ": " + error);
+  }
+}
+
+}  // namespace
+
+void sessionRetraceStart(uint64_t number) {
+  const bool capture = captureWanted(number);
+  if (capture || windowIsOpen()) {
+    vgaScanOut(picture);
+    if (windowIsOpen()) windowPresent(picture);
+    if (capture) writeCapture(number);
+  }
+  if (windowIsOpen()) windowPumpEvents();
+  while (nextScriptEvent < script.size() && script[nextScriptEvent].retrace <= number)
+    keyboardControllerPush(script[nextScriptEvent++].scanCode);
+  if (hostSettings.stopAt >= 0 && static_cast<uint64_t>(hostSettings.stopAt) == number) sessionShutdown();
+}
+
+void sessionShutdown() {
+  if (shuttingDown) return;
+  shuttingDown = true;
+  if (shutdownHandler != nullptr) shutdownHandler();
+  hostExit(0);
+}
+
+void hostSetShutdownHandler(void (*handler)()) { shutdownHandler = handler; }
+
+void sessionSetKeyScript(std::vector<KeyEvent> events) {
+  script = std::move(events);
+  nextScriptEvent = 0;
+}
+
+void sessionSetCapture(const std::string& dir, std::vector<uint64_t> retraces) {
+  captureDir = dir;
+  captureAt = std::move(retraces);
+  std::sort(captureAt.begin(), captureAt.end());
+  captureFailed = false;
+}
+
+void sessionReset() {
+  sessionSetKeyScript({});
+  sessionSetCapture("", {});
+  shuttingDown = false;
+}
+
+bool sessionWriteShownPicture(const std::string& path) {
+  vgaScanOut(picture);
+  std::string error;
+  return writePngFile(path, picture, 320, 200, error);
+}
