@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "gfx/display.h"
+#include "gfx/palette.h"
 #include "gfx/pictures.h"
 #include "tests/support/gfx_fixture.h"
 #include "tests/support/program_run.h"
@@ -413,6 +414,24 @@ TEST_P(NetpbmPicture, LoadsExactlyWhatTheDecoderSees) {
       const uint8_t index = pixelAt(8000, x, y);
       for (int k = 0; k < 3; ++k)
         ASSERT_EQ(map[3 * index + k], decoded[3 * (320 * y + x) + k]) << "pixel " << x << "," << y;
+    }
+
+  // The same picture on the screen: its palette faded in, page 1 shown, and what the display
+  // scans out at the next retrace has the decoder's colours at the DAC's 6 bits.
+  loadPalette("picture.vzk");
+  blackPalette();
+  fadeIn();
+  showPage(8000);
+  waitRetrace();
+  std::vector<uint32_t> screen(320 * 200);
+  vgaScanOut(screen.data());
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const uint32_t rgb = screen[320 * y + x];
+      const uint8_t shown[3] = {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                                static_cast<uint8_t>(rgb)};
+      for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(shown[k] >> 2, decoded[3 * (320 * y + x) + k] >> 2) << "scanned-out pixel " << x << "," << y;
     }
 }
 
