@@ -4,19 +4,24 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <png.h>
+
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "tests/support/program_run.h"
 
 namespace {
 
+// Headless runs; data files not in the run's directory come from the built-in free data set.
 std::map<std::string, std::string> headless(std::map<std::string, std::string> more = {}) {
   more["TCGAME_VIDEO"] = "none";
   more["TCGAME_AUDIO"] = "none";
-  more["TCGAME_BUILTIN"] = "off";
   return more;
 }
+
+std::map<std::string, std::string> onlyLocalFiles() { return headless({{"TCGAME_BUILTIN", "off"}}); }
 
 // The game's own console lines, without the host's "tcgame: ..." notes.
 std::vector<std::string> gameLines(const std::string& out) {
@@ -44,6 +49,10 @@ TEST_P(CommandLine, PrintsItsMessagesAndEndsWithCodeZero) {
   }
 }
 
+std::string caseName(const testing::TestParamInfo<CommandLineCase>& info) {
+  return "Case" + std::to_string(info.index);
+}
+
 const std::vector<std::string> kInvalidParameter = {"Invalid parameter", "",
                                                     "Supported: v - VGA / MCGA 16 / 256 colors",
                                                     "           e - EGA 16 colors"};
@@ -54,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandLineCase{{"v", "v"}, {"Invalid number of parameters"}},
                     CommandLineCase{{"E"}, kInvalidParameter}, CommandLineCase{{"V"}, kInvalidParameter},
                     CommandLineCase{{"ega"}, kInvalidParameter}, CommandLineCase{{" e"}, kInvalidParameter},
-                    CommandLineCase{{""}, kInvalidParameter}));
+                    CommandLineCase{{""}, kInvalidParameter}),
+    caseName);
 
 class MissingStartupFile : public testing::TestWithParam<const char*> {};
 
@@ -62,7 +72,7 @@ TEST_P(MissingStartupFile, StopsWithAMessageNamingIt) {
   const std::string dir = makeTempDir();
   writeStartupFixture(dir);
   ASSERT_EQ(std::remove((dir + "/" + GetParam()).c_str()), 0);
-  const ProgramResult r = runProgram(TCGAME_BINARY, {}, headless(), dir);
+  const ProgramResult r = runProgram(TCGAME_BINARY, {}, onlyLocalFiles(), dir);
   EXPECT_NE(r.exitCode, 0);
   EXPECT_NE(r.err.find(GetParam()), std::string::npos) << r.err;
 }
@@ -73,16 +83,17 @@ TEST(StartupFile, ShortFontStopsToo) {
   const std::string dir = makeTempDir();
   writeStartupFixture(dir);
   writeBytes(dir + "/vantr.fnt", std::vector<uint8_t>(100, 0xFF));
-  const ProgramResult r = runProgram(TCGAME_BINARY, {}, headless(), dir);
+  const ProgramResult r = runProgram(TCGAME_BINARY, {}, onlyLocalFiles(), dir);
   EXPECT_NE(r.exitCode, 0);
   EXPECT_NE(r.err.find("vantr.fnt"), std::string::npos) << r.err;
 }
 
 TEST(HeadlessRun, StopAtWritesBestAndATraceLinePerPage) {
   const std::string dir = makeTempDir();
-  writeStartupFixture(dir);
+  writeStartupFixture(dir);  // a "blocks.spr" here keeps "best" in this directory
+  // The title shows its first page after its reveal and its wait, about 940 retraces in.
   const ProgramResult r = runProgram(
-      TCGAME_BINARY, {}, headless({{"TCGAME_STOP_AT", "700"}, {"TCGAME_TRACE", dir + "/trace.txt"}}), dir);
+      TCGAME_BINARY, {}, headless({{"TCGAME_STOP_AT", "1500"}, {"TCGAME_TRACE", dir + "/trace.txt"}}), dir);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(readBytes(dir + "/best"), std::vector<uint8_t>(20, 0));
   const std::vector<std::string> lines = readLines(dir + "/trace.txt");
@@ -97,7 +108,7 @@ TEST(HeadlessRun, StopAtWritesBestAndATraceLinePerPage) {
     ASSERT_TRUE(std::regex_match(line, format)) << line;
     const long retrace = std::stol(line.substr(8));
     EXPECT_GE(retrace, lastRetrace);
-    EXPECT_LE(retrace, 700);
+    EXPECT_LE(retrace, 1500);
     lastRetrace = retrace;
   }
 }
@@ -106,31 +117,30 @@ TEST(HeadlessRun, SameKeyScriptGivesIdenticalTraceAndCaptures) {
   std::vector<std::vector<uint8_t>> traces, captures;
   for (int run = 0; run < 2; ++run) {
     const std::string dir = makeTempDir();
-    writeStartupFixture(dir);
-    writeBytes(dir + "/keys.txt", {});
     {
       std::ofstream keys(dir + "/keys.txt");
-      keys << "# start a game, fly and fire\n10 +enter\n14 -enter\n40 +space\n45 +left\n80 -left\n"
-              "90 +grey-right\n120 -grey-right\n200 -space\n";
+      keys << "# start a game at the title, then fly and fire\n250 +enter\n256 -enter\n700 +space\n"
+              "745 +left\n780 -left\n790 +grey-right\n820 -grey-right\n900 -space\n";
     }
     mkdir((dir + "/shots").c_str(), 0755);
     const ProgramResult r = runProgram(TCGAME_BINARY, {},
-                                       headless({{"TCGAME_STOP_AT", "400"},
+                                       headless({{"TCGAME_STOP_AT", "1200"},
                                                  {"TCGAME_KEYS", dir + "/keys.txt"},
                                                  {"TCGAME_TRACE", dir + "/trace.txt"},
                                                  {"TCGAME_CAPTURE", dir + "/shots"},
-                                                 {"TCGAME_CAPTURE_AT", "100,300"}}),
+                                                 {"TCGAME_CAPTURE_AT", "800,1100"}}),
                                        dir);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     traces.push_back(readBytes(dir + "/trace.txt"));
-    std::vector<uint8_t> both = readBytes(dir + "/shots/000100.png");
-    const std::vector<uint8_t> second = readBytes(dir + "/shots/000300.png");
+    std::vector<uint8_t> both = readBytes(dir + "/shots/000800.png");
+    const std::vector<uint8_t> second = readBytes(dir + "/shots/001100.png");
     ASSERT_FALSE(both.empty());
     ASSERT_FALSE(second.empty());
     both.insert(both.end(), second.begin(), second.end());
     captures.push_back(both);
   }
-  EXPECT_FALSE(traces[0].empty());
+  const std::string trace(traces[0].begin(), traces[0].end());
+  EXPECT_NE(trace.find("screen=play"), std::string::npos) << "the key script starts a game";
   EXPECT_EQ(traces[0], traces[1]);
   EXPECT_EQ(captures[0], captures[1]);
 }
@@ -159,5 +169,72 @@ TEST(BestTimes, AFailedWriteIsReportedOnceAndTheRunStillEndsWithZero) {
   EXPECT_NE(r.err.find("best"), std::string::npos);
   EXPECT_EQ(readBytes(dir + "/best/keep"), std::vector<uint8_t>{1});
 }
+
+}  // namespace
+
+namespace {
+
+// Distinct colours of a captured picture, and whether all of them are EGA colours (each component
+// one of 00h, 55h, AAh, FFh).
+struct PictureColours {
+  size_t distinct = 0;
+  bool allEga = true;
+};
+
+PictureColours coloursOf(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  PictureColours result;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return result;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+  std::set<uint32_t> seen;
+  for (size_t i = 0; i + 2 < pixels.size(); i += 3) {
+    seen.insert(static_cast<uint32_t>(pixels[i] << 16 | pixels[i + 1] << 8 | pixels[i + 2]));
+    for (int c = 0; c < 3; ++c) result.allEga = result.allEga && pixels[i + c] % 0x55 == 0;
+  }
+  result.distinct = seen.size();
+  return result;
+}
+
+struct DisplayPathCase {
+  const char* adapter;
+  std::vector<std::string> args;
+  bool ega;
+};
+
+class DisplayPath : public testing::TestWithParam<DisplayPathCase> {};
+
+// The title is the first picture: 16 EGA colours on the EGA path, the 256-colour picture on VGA.
+TEST_P(DisplayPath, FollowsTheLetterOrElseTheAdapter) {
+  const std::string dir = makeTempDir();
+  const ProgramResult r = runProgram(TCGAME_BINARY, GetParam().args,
+                                     headless({{"TCGAME_ADAPTER", GetParam().adapter},
+                                               {"TCGAME_STOP_AT", "300"},
+                                               {"TCGAME_CAPTURE", dir},
+                                               {"TCGAME_CAPTURE_AT", "260"}}),
+                                     dir);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const PictureColours colours = coloursOf(dir + "/000260.png");
+  ASSERT_GT(colours.distinct, 1u);
+  if (GetParam().ega) {
+    EXPECT_LE(colours.distinct, 16u);
+    EXPECT_TRUE(colours.allEga);
+  } else {
+    EXPECT_GT(colours.distinct, 16u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DisplayPath,
+                         testing::Values(DisplayPathCase{"vga", {}, false}, DisplayPathCase{"ega", {}, true},
+                                         DisplayPathCase{"vga", {"e"}, true},
+                                         DisplayPathCase{"ega", {"v"}, false},
+                                         DisplayPathCase{"vga", {"v"}, false},
+                                         DisplayPathCase{"ega", {"e"}, true}),
+                         [](const testing::TestParamInfo<DisplayPathCase>& info) {
+                           std::string name = std::string(info.param.adapter) + "_";
+                           return name + (info.param.args.empty() ? "none" : info.param.args[0]);
+                         });
 
 }  // namespace
