@@ -7,6 +7,7 @@
 #include "host/interrupts.h"
 #include "host/ports.h"
 #include "host/vga.h"
+#include "host/vga_bulk.h"
 
 uint16_t drawPage;
 uint16_t scrollOffset;
@@ -50,10 +51,8 @@ void showPage(uint16_t offset) {
 void copyPlayWindow(uint16_t source) {
   setMapMask(0x0F);
   setGraphicsRegister(5, 0x01);  // write mode 1: each write stores the four latches
-  for (uint16_t i = 0; i < kPlayWindowBytes; ++i) {
-    (void)videoRead(static_cast<uint16_t>(source + i));
-    videoWrite(static_cast<uint16_t>(drawPage + i), 0);
-  }
+  // 6000 single-byte reads and writes in ascending order, done in one piece.
+  videoCopyThroughLatches(source, drawPage, kPlayWindowBytes);
   setGraphicsRegister(5, 0x00);
 }
 
