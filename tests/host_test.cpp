@@ -1,0 +1,948 @@
+// The machine model: VGA per-pixel rules, registers and modes, scan-out, interrupts, the BIOS
+// keyboard buffer, the clock with retraces and pacing, key scripts, settings, files, captures.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "host/bios.h"
+#include "host/clock.h"
+#include "host/files.h"
+#include "host/host.h"
+#include "host/interrupts.h"
+#include "host/key_script.h"
+#include "host/keyboard_controller.h"
+#include "host/pit.h"
+#include "host/png_file.h"
+#include "host/ports.h"
+#include "host/session.h"
+#include "host/settings.h"
+#include "host/vga.h"
+#include "tests/support/machine_fixture.h"
+#include "tests/support/program_run.h"
+
+namespace {
+
+class Machine : public testing::Test {
+ protected:
+  void SetUp() override { resetMachineForTest(); }
+  void TearDown() override { resetMachineForTest(); }
+};
+
+void setGraphics(uint8_t index, uint8_t value) { outPortWord(0x3CE, static_cast<uint16_t>(value << 8 | index)); }
+void setMapMask(uint8_t mask) { outPortWord(0x3C4, static_cast<uint16_t>(mask << 8 | 0x02)); }
+void setPlanes(uint16_t offset, uint8_t p0, uint8_t p1, uint8_t p2, uint8_t p3) {
+  vga.planes[0][offset] = p0;
+  vga.planes[1][offset] = p1;
+  vga.planes[2][offset] = p2;
+  vga.planes[3][offset] = p3;
+}
+
+// --- Writes and reads of display memory ------------------------------------------------------
+
+struct WriteCase {
+  const char* name;
+  uint8_t writeMode, setReset, enableSetReset, functionSelect, bitMask, mapMask, cpuByte;
+  uint8_t latches[4];
+  uint8_t expected[4];  // the four planes after the write
+};
+
+class Writes : public Machine, public testing::WithParamInterface<WriteCase> {};
+
+TEST_P(Writes, FollowThePerPixelRules) {
+  const WriteCase& c = GetParam();
+  setPlanes(100, c.latches[0], c.latches[1], c.latches[2], c.latches[3]);
+  (void)videoRead(100);  // loads the latches
+  setPlanes(100, 0x5A, 0x5A, 0x5A, 0x5A);  // what the write must not keep unless the rule says so
+  setGraphics(0, c.setReset);
+  setGraphics(1, c.enableSetReset);
+  setGraphics(3, c.functionSelect);
+  setGraphics(5, c.writeMode);
+  setGraphics(8, c.bitMask);
+  setMapMask(c.mapMask);
+  videoWrite(100, c.cpuByte);
+  for (int p = 0; p < 4; ++p) {
+    const uint8_t want = ((c.mapMask >> p) & 1) ? c.expected[p] : 0x5A;
+    EXPECT_EQ(vga.planes[p][100], want) << c.name << " plane " << p;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, Writes,
+    testing::Values(
+        WriteCase{"replace", 0, 0, 0, 0x00, 0xFF, 0x0F, 0xC3, {0, 0, 0, 0}, {0xC3, 0xC3, 0xC3, 0xC3}},
+        WriteCase{"bit mask keeps latch bits", 0, 0, 0, 0x00, 0xF0, 0x0F, 0x00, {0xFF, 0x0F, 0xF0, 0x3C},
+                  {0x0F, 0x0F, 0x00, 0x0C}},
+        WriteCase{"set/reset on planes 0 and 2", 0, 0x05, 0x05, 0x00, 0xFF, 0x0F, 0x33, {0, 0, 0, 0},
+                  {0xFF, 0x33, 0xFF, 0x33}},
+        WriteCase{"set/reset clears with all planes enabled", 0, 0x00, 0x0F, 0x00, 0xFF, 0x0F, 0xFF,
+                  {0xFF, 0xFF, 0xFF, 0xFF}, {0, 0, 0, 0}},
+        WriteCase{"set/reset through a bit mask", 0, 0x0F, 0x0F, 0x00, 0x81, 0x0F, 0x00, {0, 0x10, 0, 0},
+                  {0x81, 0x91, 0x81, 0x81}},
+        WriteCase{"AND", 0, 0, 0, 0x08, 0xFF, 0x0F, 0xF0, {0xFF, 0x3C, 0x0F, 0x00}, {0xF0, 0x30, 0x00, 0x00}},
+        WriteCase{"OR", 0, 0, 0, 0x10, 0xFF, 0x0F, 0xF0, {0xFF, 0x3C, 0x0F, 0x00}, {0xFF, 0xFC, 0xFF, 0xF0}},
+        WriteCase{"XOR", 0, 0, 0, 0x18, 0xFF, 0x0F, 0xF0, {0xFF, 0x3C, 0x0F, 0x00}, {0x0F, 0xCC, 0xFF, 0xF0}},
+        WriteCase{"OR of set/reset under a mask", 0, 0x0F, 0x0F, 0x10, 0x0F, 0x0F, 0x00, {0x80, 0, 0, 0},
+                  {0x8F, 0x0F, 0x0F, 0x0F}},
+        WriteCase{"rotate by 2", 0, 0, 0, 0x02, 0xFF, 0x0F, 0x81, {0, 0, 0, 0}, {0x60, 0x60, 0x60, 0x60}},
+        WriteCase{"map mask picks planes", 0, 0, 0, 0x00, 0xFF, 0x06, 0x99, {0, 0, 0, 0}, {0, 0x99, 0x99, 0}},
+        WriteCase{"latch copy ignores mask, function and set/reset", 1, 0x0F, 0x0F, 0x18, 0x00, 0x0F, 0x00,
+                  {0x12, 0x34, 0x56, 0x78}, {0x12, 0x34, 0x56, 0x78}},
+        WriteCase{"latch copy keeps to the map mask", 1, 0, 0, 0, 0xFF, 0x09, 0x00, {0x12, 0x34, 0x56, 0x78},
+                  {0x12, 0, 0, 0x78}},
+        WriteCase{"write mode 2 spreads the colour", 2, 0, 0, 0x00, 0x3C, 0x0F, 0x05, {0, 0xFF, 0, 0xFF},
+                  {0x3C, 0xC3, 0x3C, 0xC3}},
+        WriteCase{"write mode 3 masks set/reset with the byte", 3, 0x03, 0x00, 0x00, 0xFF, 0x0F, 0xF0,
+                  {0, 0, 0xFF, 0xFF}, {0xF0, 0xF0, 0x0F, 0x0F}}),
+    [](const testing::TestParamInfo<WriteCase>& info) {
+      std::string n;
+      for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return n;
+    });
+
+TEST_F(Machine, ReadModeZeroReturnsTheSelectedPlaneAndLoadsAllLatches) {
+  setPlanes(7, 0x11, 0x22, 0x44, 0x88);
+  for (uint8_t plane = 0; plane < 4; ++plane) {
+    setGraphics(4, plane);
+    EXPECT_EQ(videoRead(7), 0x11 << plane);
+  }
+  EXPECT_EQ(vga.latch[0], 0x11);
+  EXPECT_EQ(vga.latch[1], 0x22);
+  EXPECT_EQ(vga.latch[2], 0x44);
+  EXPECT_EQ(vga.latch[3], 0x88);
+}
+
+struct CompareCase {
+  uint8_t colourCompare, dontCare, expected;
+};
+
+class ReadModeOne : public Machine, public testing::WithParamInterface<CompareCase> {};
+
+// Pixels of the byte, left to right: colours 0, 1, 2, 3, 15, 15, 8, 5.
+TEST_P(ReadModeOne, MarksThePixelsOfTheComparedColour) {
+  setPlanes(9, 0x5D, 0x3C, 0x0D, 0x0E);
+  setGraphics(5, 0x08);
+  setGraphics(2, GetParam().colourCompare);
+  setGraphics(7, GetParam().dontCare);
+  EXPECT_EQ(videoRead(9), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, ReadModeOne,
+                         testing::Values(CompareCase{0x0F, 0x0F, 0x0C}, CompareCase{0x00, 0x0F, 0x80},
+                                         CompareCase{0x05, 0x0F, 0x01}, CompareCase{0x01, 0x01, 0x5D},
+                                         CompareCase{0x00, 0x01, 0xA2}, CompareCase{0x0A, 0x00, 0xFF},
+                                         CompareCase{0x00, 0x00, 0xFF}));
+
+TEST_F(Machine, ModeThirteenIsOneBytePerPixelInOrder) {
+  biosSetVideoMode(0x13);
+  for (uint16_t i = 0; i < 8; ++i) videoWrite(static_cast<uint16_t>(1000 + i), static_cast<uint8_t>(i * 3));
+  for (uint16_t i = 0; i < 8; ++i) EXPECT_EQ(videoRead(static_cast<uint16_t>(1000 + i)), i * 3);
+}
+
+// --- Registers through the ports --------------------------------------------------------------
+
+TEST_F(Machine, RegistersReadBackThroughTheirPorts) {
+  setGraphics(8, 0x3C);
+  outPort(0x3CE, 8);
+  EXPECT_EQ(inPort(0x3CF), 0x3C);
+  setMapMask(0x0A);
+  EXPECT_EQ(vga.mapMask, 0x0A);
+  outPort(0x3C4, 2);
+  EXPECT_EQ(inPort(0x3C5), 0x0A);
+  outPortWord(0x3D4, 0x120C);
+  EXPECT_EQ(vga.crtc[0x0C], 0x12);
+  EXPECT_EQ(inPort(0x3D4), 0x0C);
+}
+
+TEST_F(Machine, StartAddressTakesEffectWithItsLowByte) {
+  outPortWord(0x3D4, 0x1F0C);
+  EXPECT_EQ(vgaStartAddress(), 0) << "the high byte alone does not move the display";
+  outPortWord(0x3D4, 0x400D);
+  EXPECT_EQ(vgaStartAddress(), 8000);
+}
+
+TEST_F(Machine, AttributeFlipFlopAlternatesAndReadingInputStatusResetsIt) {
+  outPort(0x3C0, 0x05);       // index 5
+  outPort(0x3C0, 0x2F);       // data
+  EXPECT_EQ(vga.attribute[5], 0x2F);
+  outPort(0x3C0, 0x06);       // index again
+  (void)inPort(0x3DA);        // back to expecting an index
+  outPort(0x3C0, 0x07 | 0x20);
+  outPort(0x3C0, 0xFF);
+  EXPECT_EQ(vga.attribute[7], 0x3F) << "palette registers keep 6 bits";
+  EXPECT_EQ(vga.attribute[6], 0x06) << "untouched since the mode set";
+  outPort(0x3C0, 0x20 | 0x07);
+  EXPECT_EQ(inPort(0x3C1), 0x3F);
+}
+
+TEST_F(Machine, DacTakesThreeSixBitComponentsPerEntryAndMovesOn) {
+  outPort(0x3C8, 250);
+  for (uint8_t v : {0xFF, 0x40, 0x21, 1, 2, 3}) outPort(0x3C9, v);
+  EXPECT_EQ(vga.dac[250][0], 0x3F);
+  EXPECT_EQ(vga.dac[250][1], 0x00);
+  EXPECT_EQ(vga.dac[250][2], 0x21);
+  EXPECT_EQ(vga.dac[251][0], 1);
+  EXPECT_EQ(vga.dac[251][2], 3);
+  EXPECT_EQ(inPort(0x3C8), 252);
+  outPort(0x3C7, 250);
+  EXPECT_EQ(inPort(0x3C7), 3);
+  const uint8_t expected[] = {0x3F, 0x00, 0x21, 1, 2, 3};
+  for (uint8_t e : expected) EXPECT_EQ(inPort(0x3C9), e);
+}
+
+TEST_F(Machine, ModeThirteenHexLoadsTheSixteenColourDefaults) {
+  for (int c = 0; c < 8; ++c) EXPECT_EQ(vga.attribute[c], c);
+  for (int c = 8; c < 16; ++c) EXPECT_EQ(vga.attribute[c], c + 8);
+  const uint8_t brown[3] = {0x2A, 0x15, 0x00}, white[3] = {0x3F, 0x3F, 0x3F}, grey[3] = {0x15, 0x15, 0x15};
+  EXPECT_EQ(std::memcmp(vga.dac[6], brown, 3), 0);
+  EXPECT_EQ(std::memcmp(vga.dac[16], grey, 3), 0);
+  EXPECT_EQ(std::memcmp(vga.dac[23], white, 3), 0);
+  EXPECT_EQ(vga.dac[1][2], 0x2A);
+  EXPECT_EQ(vga.dac[17][2], 0x3F);
+  EXPECT_EQ(vga.gcMode, 0);
+  EXPECT_EQ(vga.mapMask, 0x0F);
+  EXPECT_EQ(vga.bitMask, 0xFF);
+  EXPECT_EQ(vga.colourDontCare, 0x0F);
+  EXPECT_EQ(vga.enableSetReset, 0);
+}
+
+TEST_F(Machine, ModeThirteenLoadsTheTwoFiftySixColourDefaults) {
+  biosSetVideoMode(0x13);
+  struct Entry {
+    int index;
+    uint8_t rgb[3];
+  };
+  const Entry entries[] = {{4, {0x2A, 0, 0}},          {15, {0x3F, 0x3F, 0x3F}}, {16, {0, 0, 0}},
+                           {31, {0x3F, 0x3F, 0x3F}},   {32, {0, 0, 0x3F}},        {36, {0x3F, 0, 0x3F}},
+                           {40, {0x3F, 0, 0}},         {44, {0x3F, 0x3F, 0}},     {48, {0, 0x3F, 0}},
+                           {52, {0, 0x3F, 0x3F}},      {56, {0x1F, 0x1F, 0x3F}},  {104, {0, 0, 0x1C}},
+                           {176, {0, 0, 0x10}},        {247, {0x0B, 0x0C, 0x10}}, {248, {0, 0, 0}},
+                           {255, {0, 0, 0}}};
+  for (const Entry& e : entries)
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(vga.dac[e.index][c], e.rgb[c]) << e.index << " component " << c;
+}
+
+TEST_F(Machine, ModeSetClearsMemoryAndTheStartAddress) {
+  vga.planes[2][500] = 0x77;
+  outPortWord(0x3D4, 0x400D);
+  biosSetVideoMode(0x0D);
+  EXPECT_EQ(vga.planes[2][500], 0);
+  EXPECT_EQ(vgaStartAddress(), 0);
+}
+
+TEST_F(Machine, BiosAnswersForTheAdapter) {
+  EXPECT_EQ(biosDataWord(0x63), 0x3D4);
+  EXPECT_EQ(biosDisplayCombination(), 0x1A);
+  resetMachineForTest(true);
+  EXPECT_NE(biosDisplayCombination(), 0x1A);
+  biosSetPaletteRegister(3, 0xFF);
+  EXPECT_EQ(vga.attribute[3], 0x3F);
+  biosSetPaletteRegister(16, 0x01);  // not a palette register: nothing changes
+  EXPECT_EQ(vga.attribute[16], 0x01);
+}
+
+// --- Scan-out --------------------------------------------------------------------------------
+
+uint32_t rgb8(uint8_t r, uint8_t g, uint8_t b) { return static_cast<uint32_t>(r) << 16 | g << 8 | b; }
+
+TEST_F(Machine, ScanOutShowsThePageAtTheStartThroughAttributeAndDac) {
+  // Colour 9 shows DAC entry 17 on VGA; give it a colour of its own.
+  outPort(0x3C8, 17);
+  outPort(0x3C9, 63);
+  outPort(0x3C9, 32);
+  outPort(0x3C9, 1);
+  setPlanarPixel(8000 + 40 * 5, 10, 9);
+  setPlanarPixel(8000 + 40 * 199, 319, 6);
+  setPlanarPixel(40 * 5, 10, 15);  // page 0, not shown
+  outPortWord(0x3D4, 0x1F0C);
+  outPortWord(0x3D4, 0x400D);
+  std::vector<uint32_t> picture(320 * 200);
+  vgaScanOut(picture.data());
+  EXPECT_EQ(picture[5 * 320 + 10], rgb8(255, 130, 4));
+  EXPECT_EQ(picture[5 * 320 + 11], 0u);
+  EXPECT_EQ(picture[199 * 320 + 319], rgb8(0xAA, 0x55, 0x00)) << "brown, DAC 6";
+  EXPECT_EQ(picture[0], 0u);
+}
+
+TEST_F(Machine, ScanOutWrapsAtTheEndOfDisplayMemory) {
+  outPortWord(0x3D4, 0xFF0C);
+  outPortWord(0x3D4, 0xF8 << 8 | 0x0D);  // 65528: line 0 ends at offset 31 after the wrap
+  setPlanarPixel(65528, 319, 15);
+  EXPECT_EQ(vga.planes[0][31], 0x01);
+  std::vector<uint32_t> picture(320 * 200);
+  vgaScanOut(picture.data());
+  EXPECT_EQ(picture[319], rgb8(255, 255, 255));
+}
+
+struct EgaCase {
+  uint8_t value;
+  uint32_t rgb;
+};
+
+class EgaColours : public testing::TestWithParam<EgaCase> {};
+
+TEST_P(EgaColours, FollowTheRgbRgbRule) {
+  resetMachineForTest(true);
+  biosSetPaletteRegister(4, GetParam().value);
+  setPlanarPixel(0, 0, 4);
+  std::vector<uint32_t> picture(320 * 200);
+  vgaScanOut(picture.data());
+  EXPECT_EQ(picture[0], GetParam().rgb) << std::hex << int{GetParam().value};
+  resetMachineForTest();
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, EgaColours,
+                         testing::Values(EgaCase{0x00, 0}, EgaCase{0x04, 0xAA0000}, EgaCase{0x02, 0x00AA00},
+                                         EgaCase{0x01, 0x0000AA}, EgaCase{0x20, 0x550000}, EgaCase{0x10, 0x005500},
+                                         EgaCase{0x08, 0x000055}, EgaCase{0x24, 0xFF0000}, EgaCase{0x07, 0xAAAAAA},
+                                         EgaCase{0x38, 0x555555}, EgaCase{0x3F, 0xFFFFFF}, EgaCase{0x14, 0xAA5500},
+                                         EgaCase{0xC1, 0x0000AA}));
+
+TEST_F(Machine, EgaAdapterIgnoresTheDac) {
+  resetMachineForTest(true);
+  outPort(0x3C8, 0);
+  for (int i = 0; i < 3; ++i) outPort(0x3C9, 63);
+  std::vector<uint32_t> picture(320 * 200);
+  vgaScanOut(picture.data());
+  EXPECT_EQ(picture[0], 0u);
+}
+
+TEST_F(Machine, ModeThirteenScanOutIsTheLinearPictureThroughTheDac) {
+  biosSetVideoMode(0x13);
+  outPort(0x3C8, 200);
+  outPort(0x3C9, 10);
+  outPort(0x3C9, 20);
+  outPort(0x3C9, 63);
+  videoWrite(static_cast<uint16_t>(320 * 199 + 7), 200);
+  videoWrite(1, 40);  // default red
+  std::vector<uint32_t> picture(320 * 200);
+  vgaScanOut(picture.data());
+  EXPECT_EQ(picture[320 * 199 + 7], rgb8(40, 81, 255));
+  EXPECT_EQ(picture[1], rgb8(255, 0, 0));
+  EXPECT_EQ(picture[0], 0u);
+}
+
+TEST_F(Machine, TextModeShowsBlack) {
+  setPlanarPixel(0, 0, 15);
+  biosSetVideoMode(0x03);
+  std::vector<uint32_t> picture(320 * 200, 1);
+  vgaScanOut(picture.data());
+  for (uint32_t p : picture) ASSERT_EQ(p, 0u);
+}
+
+// --- Interrupts ------------------------------------------------------------------------------
+
+std::vector<int> runs;
+void handler8() { runs.push_back(8); }
+void handler9() { runs.push_back(1000 + inPort(0x60)); }
+void flagProbe() { runs.push_back(interruptsEnabled() ? 1 : 0); }
+void raisesItself() {
+  runs.push_back(8);
+  raiseInterrupt(8);
+}
+
+TEST_F(Machine, EnableAlwaysEnablesHoweverOftenDisabled) {
+  runs.clear();
+  setInterruptVector(8, handler8);
+  disableInterrupts();
+  disableInterrupts();
+  raiseInterrupt(8);
+  raiseInterrupt(8);
+  EXPECT_TRUE(runs.empty()) << "held while disabled";
+  enableInterrupts();
+  EXPECT_TRUE(interruptsEnabled());
+  EXPECT_EQ(runs, std::vector<int>{8}) << "held requests run once on enable";
+  raiseInterrupt(8);
+  EXPECT_EQ(runs.size(), 2u) << "enabled: runs at once";
+}
+
+TEST_F(Machine, HandlersRunWithInterruptsDisabled) {
+  runs.clear();
+  setInterruptVector(8, flagProbe);
+  raiseInterrupt(8);
+  EXPECT_EQ(runs, std::vector<int>{0});
+  EXPECT_TRUE(interruptsEnabled());
+}
+
+TEST_F(Machine, AnInterruptRaisedInItsHandlerWaitsForTheNextMoment) {
+  runs.clear();
+  setInterruptVector(8, raisesItself);
+  raiseInterrupt(8);
+  EXPECT_EQ(runs.size(), 1u) << "not again before the next moment";
+  machineYield();
+  EXPECT_GE(runs.size(), 2u) << "the advance of time takes it";
+  const size_t before = runs.size();
+  setInterruptVector(8, handler8);
+  enableInterrupts();
+  EXPECT_EQ(runs.size(), before + 1) << "the last request runs once on enable";
+  enableInterrupts();
+  EXPECT_EQ(runs.size(), before + 1);
+}
+
+TEST_F(Machine, NullVectorMeansTheBiosDefault) {
+  EXPECT_EQ(getInterruptVector(8), biosTimerHandler);
+  EXPECT_EQ(getInterruptVector(9), biosKeyboardHandler);
+  setInterruptVector(9, handler9);
+  EXPECT_EQ(getInterruptVector(9), handler9);
+  setInterruptVector(9, nullptr);
+  EXPECT_EQ(getInterruptVector(9), biosKeyboardHandler);
+}
+
+TEST_F(Machine, KeyboardBytesEachRaiseAnInterruptInOrder) {
+  runs.clear();
+  setInterruptVector(9, handler9);
+  disableInterrupts();
+  for (uint8_t b : {0xE0, 0x4D, 0xE0, 0xCD}) keyboardControllerPush(b);
+  machineYield();
+  EXPECT_TRUE(runs.empty()) << "no delivery while interrupts are disabled";
+  enableInterrupts();
+  EXPECT_EQ(runs, (std::vector<int>{1000 + 0xE0, 1000 + 0x4D, 1000 + 0xE0, 1000 + 0xCD}));
+  keyboardControllerPush(0x39);
+  machineYield();
+  EXPECT_EQ(runs.back(), 1000 + 0x39);
+}
+
+// --- The BIOS keyboard buffer ----------------------------------------------------------------
+
+void pushKeys(std::initializer_list<uint8_t> bytes) {
+  for (uint8_t b : bytes) keyboardControllerPush(b);
+  machineYield();
+}
+
+TEST_F(Machine, BiosHandlerBuffersMakeCodesAsKeys) {
+  EXPECT_FALSE(biosKeyWaiting());
+  pushKeys({0x1E, 0x9E, 0x2A, 0x30, 0xB0, 0xAA, 0x1C, 0x9C, 0xE0, 0x48, 0xE0, 0xC8, 0x01});
+  ASSERT_TRUE(biosKeyWaiting());
+  EXPECT_TRUE(biosKeyWaiting()) << "testing leaves the key in the buffer";
+  const uint16_t expected[] = {0x1E61, 0x3042, 0x1C0D, 0x4800, 0x011B};
+  for (uint16_t key : expected) EXPECT_EQ(biosReadKey(), key);
+  EXPECT_FALSE(biosKeyWaiting());
+}
+
+TEST_F(Machine, BiosBufferHoldsFifteenKeysAndDropsTheRest) {
+  for (int i = 0; i < 20; ++i) keyboardControllerPush(static_cast<uint8_t>(0x10 + i % 10));
+  machineYield();
+  int keys = 0;
+  while (biosKeyWaiting()) {
+    EXPECT_EQ(biosReadKey() >> 8, 0x10 + keys % 10);
+    ++keys;
+  }
+  EXPECT_EQ(keys, 15);
+}
+
+TEST_F(Machine, BiosReadKeyWaitsForTheKeyboard) {
+  sessionSetKeyScript({{3, 0x39}});
+  EXPECT_EQ(biosReadKey(), 0x3920);
+  EXPECT_EQ(retraceCount(), 3u);
+}
+
+// Runs machine time up to the timer's next tick, so that counting starts on a tick. (The timer
+// model keeps its own clock monotonic, so after the test clock goes back to 0 its first tick may
+// lie at the time an earlier test reached.)
+void startOnATick() {
+  const uint64_t tick = pitNextTickTime();
+  ASSERT_NE(tick, UINT64_MAX);
+  machineAdvanceTo(tick);
+}
+
+TEST_F(Machine, BiosTimerHandlerCountsTicks) {
+  startOnATick();
+  const uint16_t before = biosDataWord(0x6C);
+  machineAdvanceTo(machineNow() + 1000000000ull);  // one second at the power-on rate of 18.2 ticks
+  EXPECT_EQ(static_cast<uint16_t>(biosDataWord(0x6C) - before), 18);
+}
+
+// --- Clock, retraces and pacing --------------------------------------------------------------
+
+TEST_F(Machine, RetraceNumbersAndTimesAgree) {
+  for (uint32_t hz : {70u, 60u, 7u, 1000u}) {
+    hostSettings.hz = hz;
+    for (uint64_t n : {0ull, 1ull, 69ull, 70ull, 12345ull}) {
+      machineResetClock();
+      machineAdvanceTo(retraceTime(n));
+      EXPECT_EQ(retraceCount(), n) << hz;
+      if (retraceTime(n) > 0) {
+        machineResetClock();
+        machineAdvanceTo(retraceTime(n) - 1);
+        EXPECT_EQ(retraceCount(), n - 1) << hz;
+      }
+    }
+  }
+  hostSettings.hz = 70;
+  EXPECT_EQ(retraceTime(70), 1000000000ull);
+}
+
+TEST_F(Machine, YieldAndWaitsMoveTimeBy) {
+  machineYield();
+  EXPECT_EQ(machineNow(), 1000000ull);
+  machineWaitMs(5);
+  EXPECT_EQ(machineNow(), 6000000ull);
+  machineSpendMicroseconds(7);
+  EXPECT_EQ(machineNow(), 6007000ull);
+}
+
+// The poll of waitRetrace: bit clear, then set.
+void pollForRetrace() {
+  while (inPort(0x3DA) & 0x08) {
+  }
+  while ((inPort(0x3DA) & 0x08) == 0) {
+  }
+}
+
+TEST_F(Machine, PollingInputStatusReachesEachRetrace) {
+  for (uint64_t n = 1; n <= 5; ++n) {
+    pollForRetrace();
+    EXPECT_EQ(retraceCount(), n);
+    EXPECT_LT(machineNow(), retraceTime(n) + (retraceTime(n + 1) - retraceTime(n)) / 2) << "early in the period";
+  }
+}
+
+TEST_F(Machine, InputStatusBitThreeIsTheRetrace) {
+  EXPECT_TRUE(inVerticalRetrace());
+  machineAdvanceTo(retraceTime(1) / 2);
+  EXPECT_FALSE(inVerticalRetrace());
+  EXPECT_EQ(inPort(0x3DA) & 0x08, 0);
+  EXPECT_EQ(machineNow(), retraceTime(1)) << "the read moved time to the next edge";
+  EXPECT_EQ(inPort(0x3DA) & 0x08, 0x08);
+}
+
+void showPageAt(uint16_t offset) {
+  disableInterrupts();
+  outPortWord(0x3D4, static_cast<uint16_t>((offset & 0xFF00) | 0x0C));
+  outPortWord(0x3D4, static_cast<uint16_t>((offset & 0xFF) << 8 | 0x0D));
+  enableInterrupts();
+}
+
+TEST_F(Machine, AtMostOnePageIsShownPerRetrace) {
+  machineAdvanceTo(retraceTime(3) + 1000);
+  showPageAt(8000);
+  EXPECT_EQ(retraceCount(), 3u) << "the first page of a retrace does not wait";
+  EXPECT_EQ(vgaStartAddress(), 8000);
+  showPageAt(0);
+  EXPECT_EQ(machineNow(), retraceTime(4)) << "the second waits for the next retrace";
+  EXPECT_EQ(vgaStartAddress(), 0);
+  showPageAt(8000);
+  EXPECT_EQ(machineNow(), retraceTime(5));
+  machineAdvanceTo(retraceTime(7) + 5);
+  showPageAt(0);
+  EXPECT_EQ(machineNow(), retraceTime(7) + 5);
+}
+
+std::vector<uint64_t> tickTimes;
+void recordTickTime() { tickTimes.push_back(machineNow()); }
+
+TEST_F(Machine, TimerTicksFireAtTheChannelZeroRateBetweenRetraces) {
+  setInterruptVector(8, recordTickTime);
+  // Channel 0 at divisor 11932: about 100 ticks a second.
+  outPort(0x43, 0x36);
+  outPort(0x40, 11932 & 0xFF);
+  outPort(0x40, 11932 >> 8);
+  startOnATick();
+  startOnATick();  // the new rate holds from the end of the cycle that was running
+  tickTimes.clear();
+  const uint64_t start = machineNow();
+  const uint64_t firstRetrace = retraceCount();
+  machineAdvanceTo(start + 1000000000ull);
+  EXPECT_EQ(tickTimes.size(), 1193181u / 11932u);
+  for (size_t i = 0; i < tickTimes.size(); ++i) {
+    const uint64_t want = start + (i + 1) * 11932ull * 1000000000ull / 1193181ull;
+    EXPECT_NEAR(static_cast<double>(tickTimes[i]), static_cast<double>(want), 2.0) << i;
+  }
+  EXPECT_EQ(retraceCount() - firstRetrace, 70u) << "retraces went on between the ticks";
+}
+
+std::vector<uint64_t> keyRetraces;
+void recordKeyRetrace() {
+  (void)inPort(0x60);
+  keyRetraces.push_back(retraceCount());
+}
+
+TEST_F(Machine, KeyScriptEventsArriveAtTheirRetrace) {
+  keyRetraces.clear();
+  setInterruptVector(9, recordKeyRetrace);
+  sessionSetKeyScript({{0, 0x1C}, {2, 0xE0}, {2, 0x48}, {5, 0x9C}});
+  machineAdvanceTo(retraceTime(10));
+  EXPECT_EQ(keyRetraces, (std::vector<uint64_t>{0, 2, 2, 5}));
+}
+
+TEST_F(Machine, KeyScriptEventsWaitForInterruptsToBeEnabled) {
+  keyRetraces.clear();
+  setInterruptVector(9, recordKeyRetrace);
+  sessionSetKeyScript({{1, 0x39}});
+  disableInterrupts();
+  machineAdvanceTo(retraceTime(4));
+  EXPECT_TRUE(keyRetraces.empty());
+  enableInterrupts();
+  EXPECT_EQ(keyRetraces, std::vector<uint64_t>{4});
+}
+
+void stopHandler() {
+  std::fprintf(stderr, "stopped at %llu\n", static_cast<unsigned long long>(retraceCount()));
+  hostExit(0);
+}
+
+TEST_F(Machine, StopAtCallsTheShutdownHandlerAtThatRetrace) {
+  EXPECT_EXIT(
+      {
+        hostSetShutdownHandler(stopHandler);
+        hostSettings.stopAt = 12;
+        machineAdvanceTo(retraceTime(100));
+        std::exit(3);
+      },
+      testing::ExitedWithCode(0), "stopped at 12");
+}
+
+// --- Capture ---------------------------------------------------------------------------------
+
+TEST_F(Machine, CaptureAtAListedRetraceIsTheScanOut) {
+  MachineTempDir dir;
+  for (int x = 0; x < 320; x += 3) setPlanarPixel(static_cast<uint16_t>(40 * (x % 200)), x, static_cast<uint8_t>(x % 16));
+  sessionSetCapture(dir.path(), {4, 2});
+  machineAdvanceTo(retraceTime(6));
+  std::vector<uint32_t> expected(320 * 200);
+  vgaScanOut(expected.data());
+  for (int n = 0; n <= 6; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/%06d.png", n);
+    std::vector<uint32_t> rgb;
+    int w = 0, h = 0;
+    const bool exists = readPngFile(dir.path() + name, rgb, w, h);
+    EXPECT_EQ(exists, n == 2 || n == 4) << name;
+    if (!exists) continue;
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 200);
+    EXPECT_EQ(rgb, expected) << name;
+  }
+}
+
+TEST_F(Machine, CaptureWithoutAListIsEveryRetraceAndShowsThePageShownThen) {
+  MachineTempDir dir;
+  sessionSetCapture(dir.path(), {});
+  setPlanarPixel(8000, 0, 15);
+  machineAdvanceTo(retraceTime(1) + 1);
+  showPageAt(8000);
+  machineAdvanceTo(retraceTime(2) + 1);
+  std::vector<uint32_t> rgb;
+  int w, h;
+  ASSERT_TRUE(readPngFile(dir.path() + "/000001.png", rgb, w, h));
+  EXPECT_EQ(rgb[0], 0u) << "page 0 was shown at retrace 1";
+  ASSERT_TRUE(readPngFile(dir.path() + "/000002.png", rgb, w, h));
+  EXPECT_EQ(rgb[0], 0xFFFFFFu) << "page 1 from retrace 2";
+}
+
+// --- Key scripts -----------------------------------------------------------------------------
+
+TEST(KeyScript, ReadsEveryKindOfGoodLine) {
+  const std::string text =
+      "# a comment\n"
+      "\n"
+      "10 +enter\n"
+      "  14\t-enter   # trailing comment\r\n"
+      "20 +grey-left\n"
+      "21 -grey-enter\n"
+      "5 +0x2a\n"
+      "5 -0X2A\n"
+      "30 +esc\n30 +space\n30 +left\n30 +right\n30 +up\n30 +down\n"
+      "31 -grey-right\n31 -grey-up\n31 -grey-down\n";
+  std::vector<KeyEvent> events;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(parseKeyScript(text, events, errors)) << (errors.empty() ? "" : errors[0]);
+  const std::vector<std::pair<uint64_t, uint8_t>> expected = {
+      {5, 0x2A},  {5, 0xAA},  {10, 0x1C}, {14, 0x9C}, {20, 0xE0}, {20, 0x4B}, {21, 0xE0}, {21, 0x9C},
+      {30, 0x01}, {30, 0x39}, {30, 0x4B}, {30, 0x4D}, {30, 0x48}, {30, 0x50}, {31, 0xE0}, {31, 0xCD},
+      {31, 0xE0}, {31, 0xC8}, {31, 0xE0}, {31, 0xD0}};
+  ASSERT_EQ(events.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(events[i].retrace, expected[i].first) << i;
+    EXPECT_EQ(events[i].scanCode, expected[i].second) << i;
+  }
+}
+
+struct BadLine {
+  const char* line;
+};
+
+class KeyScriptBadLines : public testing::TestWithParam<BadLine> {};
+
+TEST_P(KeyScriptBadLines, AreReportedWithTheirLineNumber) {
+  const std::string text = std::string("1 +enter\n# fine\n") + GetParam().line + "\n2 -enter\n";
+  std::vector<KeyEvent> events;
+  std::vector<std::string> errors;
+  EXPECT_FALSE(parseKeyScript(text, events, errors));
+  ASSERT_EQ(errors.size(), 1u) << GetParam().line;
+  EXPECT_EQ(errors[0].rfind("line 3:", 0), 0u) << errors[0];
+  EXPECT_NE(errors[0].find(GetParam().line), std::string::npos) << errors[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, KeyScriptBadLines,
+                         testing::Values(BadLine{"12"}, BadLine{"+enter"}, BadLine{"x +enter"}, BadLine{"-3 +enter"},
+                                         BadLine{"12 enter"}, BadLine{"12 +"}, BadLine{"12 +return"},
+                                         BadLine{"12 +0x"}, BadLine{"12 +0x123"}, BadLine{"12 +0xZZ"},
+                                         BadLine{"12 +enter extra"}, BadLine{"12 *enter"},
+                                         BadLine{"99999999999999999999 +esc"}));
+
+TEST(KeyScript, ReportsEveryBadLine) {
+  std::vector<KeyEvent> events;
+  std::vector<std::string> errors;
+  EXPECT_FALSE(parseKeyScript("bad\n1 +esc\nworse\n", events, errors));
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].rfind("line 1:", 0), 0u);
+  EXPECT_EQ(errors[1].rfind("line 3:", 0), 0u);
+}
+
+// --- Settings --------------------------------------------------------------------------------
+
+std::map<std::string, std::string> fakeEnvironment;
+const char* fakeLookup(const char* name) {
+  auto it = fakeEnvironment.find(name);
+  return it == fakeEnvironment.end() || it->second.empty() ? nullptr : it->second.c_str();
+}
+
+TEST(Settings, DefaultsAndTheClockFollowingTheVideo) {
+  HostSettings s;
+  std::vector<std::string> errors;
+  fakeEnvironment = {};
+  ASSERT_TRUE(readHostSettings(fakeLookup, s, errors));
+  EXPECT_FALSE(s.headless);
+  EXPECT_FALSE(s.virtualClock);
+  EXPECT_EQ(s.hz, 70u);
+  EXPECT_EQ(s.stopAt, -1);
+  EXPECT_TRUE(s.builtinData);
+  EXPECT_EQ(s.scale, 3);
+  fakeEnvironment = {{"TCGAME_VIDEO", "none"}};
+  ASSERT_TRUE(readHostSettings(fakeLookup, s, errors));
+  EXPECT_TRUE(s.headless);
+  EXPECT_TRUE(s.virtualClock);
+  fakeEnvironment = {{"TCGAME_VIDEO", "none"}, {"TCGAME_CLOCK", "real"}, {"TCGAME_HZ", "60"},
+                     {"TCGAME_ADAPTER", "ega"}, {"TCGAME_STOP_AT", "0"}, {"TCGAME_BUILTIN", "off"},
+                     {"TCGAME_SCALE", "5"}, {"TCGAME_FULLSCREEN", "1"}, {"TCGAME_CAPTURE_AT", "1, 20,3"},
+                     {"TCGAME_AUDIO", "wav:out.wav"}};
+  ASSERT_TRUE(readHostSettings(fakeLookup, s, errors)) << errors[0];
+  EXPECT_FALSE(s.virtualClock);
+  EXPECT_EQ(s.hz, 60u);
+  EXPECT_TRUE(s.egaAdapter);
+  EXPECT_EQ(s.stopAt, 0);
+  EXPECT_FALSE(s.builtinData);
+  EXPECT_EQ(s.scale, 5);
+  EXPECT_TRUE(s.fullscreen);
+  EXPECT_EQ(s.audio, "wav:out.wav");
+  std::vector<uint64_t> list;
+  ASSERT_TRUE(parseRetraceList(s.captureAt, list));
+  EXPECT_EQ(list, (std::vector<uint64_t>{1, 20, 3}));
+}
+
+struct BadSetting {
+  const char* name;
+  const char* value;
+};
+
+class BadSettings : public testing::TestWithParam<BadSetting> {};
+
+TEST_P(BadSettings, AreNamedInTheMessage) {
+  fakeEnvironment = {{GetParam().name, GetParam().value}};
+  HostSettings s;
+  std::vector<std::string> errors;
+  EXPECT_FALSE(readHostSettings(fakeLookup, s, errors));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(GetParam().name), std::string::npos) << errors[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, BadSettings,
+    testing::Values(BadSetting{"TCGAME_VIDEO", "sdl"}, BadSetting{"TCGAME_CLOCK", "fast"},
+                    BadSetting{"TCGAME_HZ", "0"}, BadSetting{"TCGAME_HZ", "70hz"}, BadSetting{"TCGAME_HZ", "-5"},
+                    BadSetting{"TCGAME_ADAPTER", "cga"}, BadSetting{"TCGAME_AUDIO", "wav:"},
+                    BadSetting{"TCGAME_AUDIO", "speaker"}, BadSetting{"TCGAME_STOP_AT", "soon"},
+                    BadSetting{"TCGAME_CAPTURE_AT", "1,,2"}, BadSetting{"TCGAME_CAPTURE_AT", "x"},
+                    BadSetting{"TCGAME_BUILTIN", "yes"}, BadSetting{"TCGAME_SCALE", "0"},
+                    BadSetting{"TCGAME_SCALE", "100"}, BadSetting{"TCGAME_FULLSCREEN", "true"}));
+
+// --- Files -----------------------------------------------------------------------------------
+
+std::string text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::vector<uint8_t> bytesOf(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+class Files : public Machine {
+ protected:
+  void SetUp() override {
+    Machine::SetUp();
+    const char* old = std::getenv("XDG_DATA_HOME");
+    savedXdg_ = old != nullptr ? old : "";
+    hadXdg_ = old != nullptr;
+    setenv("XDG_DATA_HOME", (dir_.path() + "/xdg").c_str(), 1);
+  }
+  void TearDown() override {
+    if (hadXdg_) setenv("XDG_DATA_HOME", savedXdg_.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+    Machine::TearDown();
+  }
+  MachineTempDir dir_;
+  std::string savedXdg_;
+  bool hadXdg_ = false;
+};
+
+TEST_F(Files, AreFoundWithoutRegardToCase) {
+  dir_.write("MapL3", "map");
+  std::vector<uint8_t> contents;
+  ASSERT_TRUE(hostReadDataFile("mapl3", contents));
+  EXPECT_EQ(text(contents), "map");
+  ASSERT_TRUE(hostReadDataFile("MAPL3", contents));
+  EXPECT_FALSE(hostReadDataFile("mapl4", contents));
+}
+
+TEST_F(Files, NamesCannotLeaveTheDirectory) {
+  mkdir((dir_.path() + "/sub").c_str(), 0755);
+  dir_.write("sub/cfg", "abc");
+  dir_.write("cfg", "xyz");
+  std::vector<uint8_t> contents;
+  for (const char* name : {"sub/cfg", "../cfg", "..", "/etc/passwd", "", "./cfg"})
+    EXPECT_FALSE(hostReadDataFile(name, contents)) << name;
+  EXPECT_FALSE(hostWriteDataFile("sub/best", bytesOf("1")));
+  EXPECT_FALSE(hostWriteDataFile("../best", bytesOf("1")));
+}
+
+TEST_F(Files, TheBuiltInSetAnswersWhenTheDirectoryHasNoFile) {
+  uint32_t count = 0;
+  const BuiltinFile* files = builtinFiles(&count);
+  if (count == 0) GTEST_SKIP() << "this build has no built-in data set";
+  std::string upper = files[0].name;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::vector<uint8_t> contents;
+  hostSettings.builtinData = false;
+  EXPECT_FALSE(hostReadDataFile(upper, contents));
+  hostSettings.builtinData = true;
+  ASSERT_TRUE(hostReadDataFile(upper, contents));
+  EXPECT_EQ(contents, std::vector<uint8_t>(files[0].data, files[0].data + files[0].size));
+  dir_.write(files[0].name, "local");
+  ASSERT_TRUE(hostReadDataFile(files[0].name, contents));
+  EXPECT_EQ(text(contents), "local") << "the current directory comes first";
+}
+
+TEST_F(Files, BestGoesBesideADataSetElseIntoTheUserDataDirectory) {
+  ASSERT_TRUE(hostWriteDataFile("best", bytesOf("first")));
+  EXPECT_EQ(machineReadFile(dir_.path() + "/xdg/tcgame/best"), "first");
+  std::vector<uint8_t> contents;
+  ASSERT_TRUE(hostReadDataFile("best", contents));
+  EXPECT_EQ(text(contents), "first");
+
+  dir_.write("BLOCKS.SPR", "bank");
+  EXPECT_FALSE(hostReadDataFile("best", contents)) << "now read from the current directory";
+  ASSERT_TRUE(hostWriteDataFile("best", bytesOf("second")));
+  EXPECT_EQ(machineReadFile(dir_.path() + "/best"), "second");
+  EXPECT_EQ(machineReadFile(dir_.path() + "/xdg/tcgame/best"), "first");
+  ASSERT_TRUE(hostReadDataFile("best", contents));
+  EXPECT_EQ(text(contents), "second");
+}
+
+TEST_F(Files, BestReplacesAFileOfTheNameInAnotherCase) {
+  dir_.write("blocks.spr", "bank");
+  dir_.write("BEST", "old");
+  ASSERT_TRUE(hostWriteDataFile("best", bytesOf("new")));
+  EXPECT_EQ(machineReadFile(dir_.path() + "/BEST"), "new");
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() + "/best"));
+}
+
+TEST_F(Files, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
+  dir_.write("blocks.spr", "bank");
+  dir_.write("best", "the old best times..");
+  // A file size limit below the new contents makes the write fail, whoever runs the test.
+  rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 8;
+  signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  const bool written = hostWriteDataFile("best", std::vector<uint8_t>(20, 0xAB));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, SIG_DFL);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(machineReadFile(dir_.path() + "/best"), "the old best times..");
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir_.path())) entries += e.is_regular_file();
+  EXPECT_EQ(entries, 2) << "no temporary file is left behind";
+}
+
+TEST_F(Files, AnUnusableDataDirectoryFailsTheWrite) {
+  dir_.write("xdg", "a file where the directory should be");
+  EXPECT_FALSE(hostWriteDataFile("best", bytesOf("x")));
+  EXPECT_EQ(machineReadFile(dir_.path() + "/xdg"), "a file where the directory should be");
+}
+
+TEST_F(Files, DescriptionSaysWhichSetRuns) {
+  hostSettings.builtinData = false;
+  EXPECT_EQ(hostDataSetDescription(), "the data files of the current directory");
+  uint32_t count = 0;
+  const BuiltinFile* files = builtinFiles(&count);
+  if (count < 2) GTEST_SKIP() << "this build has no built-in data set";
+  hostSettings.builtinData = true;
+  EXPECT_EQ(hostDataSetDescription(), "the free data set built into the program");
+  dir_.write(files[0].name, "x");
+  EXPECT_NE(hostDataSetDescription().find("current directory"), std::string::npos);
+  EXPECT_NE(hostDataSetDescription().find("built into the program"), std::string::npos);
+}
+
+// --- The program ------------------------------------------------------------------------------
+
+TEST(Program, ABadKeyScriptLineStopsTheRunBeforeItStarts) {
+  const std::string dir = makeTempDir();
+  writeStartupFixture(dir);
+  writeBytes(dir + "/keys", bytesOf("1 +enter\n2 +jump\n"));
+  const ProgramResult r = runProgram(TCGAME_BINARY, {},
+                                     {{"TCGAME_VIDEO", "none"}, {"TCGAME_AUDIO", "none"},
+                                      {"TCGAME_KEYS", dir + "/keys"}, {"TCGAME_STOP_AT", "5"}},
+                                     dir);
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(r.err.find("TCGAME_KEYS"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("line 2"), std::string::npos) << r.err;
+  EXPECT_TRUE(r.out.empty() || r.out.find("tcgame:") == 0) << "the game did not start: " << r.out;
+}
+
+TEST(Program, AnInvalidSettingIsNamed) {
+  const std::string dir = makeTempDir();
+  writeStartupFixture(dir);
+  const ProgramResult r =
+      runProgram(TCGAME_BINARY, {}, {{"TCGAME_VIDEO", "none"}, {"TCGAME_AUDIO", "none"}, {"TCGAME_HZ", "fast"}}, dir);
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(r.err.find("TCGAME_HZ"), std::string::npos) << r.err;
+}
+
+TEST(Program, StopAtEndsAHeadlessRunWithCapturesAndBest) {
+  const std::string dir = makeTempDir();
+  writeStartupFixture(dir);
+  const ProgramResult r = runProgram(TCGAME_BINARY, {},
+                                     {{"TCGAME_VIDEO", "none"}, {"TCGAME_AUDIO", "none"}, {"TCGAME_STOP_AT", "30"},
+                                      {"TCGAME_CAPTURE", dir + "/shots"}, {"TCGAME_CAPTURE_AT", "0,30,31"}},
+                                     dir);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir + "/shots/000000.png"));
+  EXPECT_TRUE(std::filesystem::exists(dir + "/shots/000030.png"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/shots/000031.png"));
+  EXPECT_EQ(readBytes(dir + "/best").size(), 20u);
+  EXPECT_NE(r.out.find("tcgame: using"), std::string::npos) << r.out;
+}
+
+[[noreturn]] void startAndRecord(const std::string& file) {
+  setenv("TCGAME_VIDEO", "none", 1);
+  setenv("TCGAME_AUDIO", "none", 1);
+  setenv("TCGAME_RECORD", file.c_str(), 1);
+  char name[] = "tcgame";
+  char* argv[] = {name, nullptr};
+  if (!hostStart(1, argv)) std::exit(5);
+  const uint8_t keys[] = {0, 1, 16, 64};
+  for (uint8_t k : keys) hostRecordKeyBits(k);
+  hostExit(0);
+}
+
+TEST(Program, RecordWritesOneBytePerCall) {
+  const std::string dir = makeTempDir();
+  resetMachineForTest();
+  EXPECT_EXIT(startAndRecord(dir + "/rec"), testing::ExitedWithCode(0), "");
+  EXPECT_EQ(readBytes(dir + "/rec"), (std::vector<uint8_t>{0, 1, 16, 64}));
+}
+
+}  // namespace
