@@ -52,7 +52,15 @@ std::unique_ptr<AudioOutput> output;
 std::unique_ptr<SpeakerSynth> synth;
 std::vector<int16_t> pending;  // finished samples not yet handed to the output
 
-uint64_t clockNow() { return std::max(pitClockFromNs(machineNow()), waveClock); }
+void powerOn(uint64_t clock);
+
+// The timer clock now. Machine time only goes back when the host resets the machine (a fresh
+// run, or a test); the timer and speaker then start again from their power-on state too.
+uint64_t clockNow() {
+  uint64_t clock = pitClockFromNs(machineNow());
+  if (clock < waveClock) powerOn(clock);
+  return clock;
+}
 
 int speakerLevel() {
   if ((port61 & 0x02) == 0) return 0;
@@ -240,6 +248,31 @@ void writePort61(uint8_t value, uint64_t clock) {
   if (speakerLevel() != before) emitLevel(clock);
 }
 
+void closeOutput() {
+  if (!output) return;
+  synth->flush(waveClock, pending);
+  deliver();
+  output->close();
+  output.reset();
+  synth.reset();
+}
+
+void powerOnState(uint64_t clock) {
+  channel0 = Counter{3, 3, false, 0, true, 65536, 0, false, 0, false};
+  cycleStart0 = clock;
+  oneShotDone0 = false;
+  channel2 = Counter{};
+  waveRunning = false;
+  out2 = true;
+  port61 = 0;
+}
+
+void powerOn(uint64_t clock) {
+  closeOutput();  // what was recorded belongs to the old time line
+  powerOnState(clock);
+  waveClock = clock;
+}
+
 }  // namespace
 
 void pitOut(uint16_t port, uint8_t value) {
@@ -266,6 +299,7 @@ uint8_t pitIn(uint16_t port) {
 }
 
 uint64_t pitNextTickTime() {
+  clockNow();
   if (!channel0.loaded || oneShotDone0) return UINT64_MAX;
   return nsFromPitClock(cycleStart0 + channel0.count);
 }
@@ -286,14 +320,8 @@ void pitRunTick() {
 
 void pitReset() {
   uint64_t clock = catchUp();
-  channel0 = Counter{3, 3, false, 0, true, 65536, 0, false, 0, false};
-  cycleStart0 = clock;
-  oneShotDone0 = false;
-  channel2 = Counter{};
-  waveRunning = false;
-  out2 = true;
   int before = speakerLevel();
-  port61 = 0;
+  powerOnState(clock);
   if (speakerLevel() != before) emitLevel(clock);
   deliver();
 }
@@ -335,10 +363,6 @@ void audioAdvanceTo(uint64_t t) {
 
 void audioStop() {
   if (!output) return;
-  uint64_t clock = catchUp();
-  synth->flush(clock, pending);
-  deliver();
-  output->close();
-  output.reset();
-  synth.reset();
+  catchUp();
+  closeOutput();
 }

@@ -16,6 +16,7 @@
 #include "host/ports.h"
 #include "io/effects.h"
 #include "io/music.h"
+#include "tests/support/program_run.h"
 #include "tests/support/sound_fixture.h"
 
 namespace {
@@ -91,6 +92,25 @@ TEST(Timer, InstallAndRemoveSwapTheVectorAndSilenceTheSpeaker) {
   removeTimer();
   EXPECT_EQ(getInterruptVector(8), before);
   EXPECT_FALSE(pitSpeakerSounding());
+}
+
+TEST(Timer, AMachineResetPutsTheTimerBackToPowerOnAndFinishesTheRecording) {
+  SoundRun run(true);
+  setMusicTimerRate();
+  speakerTone(500);
+  machineAdvanceTo(run.start() + 100 * kMs);
+  hostResetMachine();  // machine time 0 again
+  EXPECT_EQ(machineNow(), 0u);
+  EXPECT_EQ(pitTimerDivisor(), 65536u);
+  EXPECT_EQ(pitNextTickTime(), nsFromPitClock(65536));
+  EXPECT_FALSE(pitSpeakerSounding());
+  WavFile wav = readWav(run.wavPath());
+  ASSERT_TRUE(wav.valid) << wav.problem;
+  EXPECT_NEAR(static_cast<double>(wav.samples.size()), 4800, 1);
+  tickTimes.clear();
+  setInterruptVector(8, recordTick);
+  machineAdvanceTo(nsFromPitClock(2 * 65536));
+  EXPECT_EQ(tickTimes, (std::vector<uint64_t>{nsFromPitClock(65536), nsFromPitClock(2 * 65536)}));
 }
 
 // ---- The speaker operations -------------------------------------------------------------------
@@ -556,6 +576,71 @@ TEST(Recording, TheDeviceIsNotUsedWithTheVirtualClock) {
   audioStop();
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("virtual clock"), std::string::npos) << err;
+}
+
+// ---- Whole runs of the program -----------------------------------------------------------------
+
+// A headless run on the built-in data that starts a game at the title and fires for a while,
+// recorded to dir/sound.wav.
+ProgramResult recordedRun(const std::string& dir) {
+  {
+    std::ofstream keys(dir + "/keys.txt");
+    keys << "250 +enter\n256 -enter\n700 +space\n900 -space\n";
+  }
+  return runProgram(TCGAME_BINARY, {},
+                    {{"TCGAME_VIDEO", "none"},
+                     {"TCGAME_AUDIO", "wav:" + dir + "/sound.wav"},
+                     {"TCGAME_KEYS", dir + "/keys.txt"},
+                     {"TCGAME_STOP_AT", "1000"}},
+                    dir);
+}
+
+TEST(ProgramRun, TheSameKeyScriptGivesAByteIdenticalRecordingOfTheWholeRun) {
+  std::vector<uint8_t> bytes[2];
+  for (auto& b : bytes) {
+    const std::string dir = makeTempDir();
+    ProgramResult r = recordedRun(dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    b = readBytes(dir + "/sound.wav");
+  }
+  EXPECT_TRUE(bytes[0] == bytes[1]);
+}
+
+TEST(ProgramRun, TheRecordingCoversTheRunAndHoldsTheEffects) {
+  const std::string dir = makeTempDir();
+  ProgramResult r = recordedRun(dir);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  WavFile wav = readWav(dir + "/sound.wav");
+  ASSERT_TRUE(wav.valid) << wav.problem;
+  const size_t retrace = 48000 / 70;
+  EXPECT_GE(wav.samples.size(), 1000 * retrace) << "from machine time 0 to retrace 1000";
+  EXPECT_LT(wav.samples.size(), 1010 * retrace);
+  EXPECT_TRUE(silentSpan(wav.samples, 0, 200 * retrace)) << "the title is silent";
+  EXPECT_GT(risingCrossings(wav.samples, 250 * retrace, wav.samples.size()), 100u)
+      << "the mission intro and the shots sound";
+}
+
+TEST(ProgramRun, NoneWritesNothingAndRunsTheSame) {
+  const std::string dir = makeTempDir();
+  ProgramResult r = runProgram(TCGAME_BINARY, {},
+                               {{"TCGAME_VIDEO", "none"}, {"TCGAME_AUDIO", "none"},
+                                {"TCGAME_STOP_AT", "100"}},
+                               dir);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err.find("sound"), std::string::npos) << r.err;
+}
+
+TEST(ProgramRun, AnUnwritableRecordingRunsSilentlyAndSaysSoOnce) {
+  const std::string dir = makeTempDir();
+  ProgramResult r = runProgram(TCGAME_BINARY, {},
+                               {{"TCGAME_VIDEO", "none"},
+                                {"TCGAME_AUDIO", "wav:" + dir + "/no-such-dir/sound.wav"},
+                                {"TCGAME_STOP_AT", "100"}},
+                               dir);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  size_t at = r.err.find("running without sound");
+  ASSERT_NE(at, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("running without sound", at + 1), std::string::npos) << r.err;
 }
 
 // ---- The band-limited synthesiser -------------------------------------------------------------
