@@ -23,6 +23,7 @@
 #include "host/session.h"
 #include "host/settings.h"
 #include "host/vga.h"
+#include "host/window.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/program_run.h"
 
@@ -943,6 +944,138 @@ TEST(Program, RecordWritesOneBytePerCall) {
   resetMachineForTest();
   EXPECT_EXIT(startAndRecord(dir + "/rec"), testing::ExitedWithCode(0), "");
   EXPECT_EQ(readBytes(dir + "/rec"), (std::vector<uint8_t>{0, 1, 16, 64}));
+}
+
+}  // namespace
+
+// --- The window (SDL's dummy video driver: no display needed) ----------------------------------
+
+#include <SDL.h>
+
+namespace {
+
+std::vector<uint8_t> delivered;
+void recordScanCode() { delivered.push_back(inPort(0x60)); }
+
+class WindowInput : public Machine {
+ protected:
+  void SetUp() override {
+    Machine::SetUp();
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::string error;
+    if (!windowOpen(1, false, error)) GTEST_SKIP() << "no SDL video: " << error;
+    setInterruptVector(9, recordScanCode);
+    delivered.clear();
+  }
+  void TearDown() override {
+    windowClose();
+    Machine::TearDown();
+  }
+  static void key(SDL_Scancode code, bool down, uint16_t mod = KMOD_NONE) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = code;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+  }
+  static std::vector<uint8_t> pump() {
+    windowPumpEvents();
+    keyboardControllerDeliver();
+    return delivered;
+  }
+};
+
+TEST_F(WindowInput, KeysBecomeSetOneScanCodes) {
+  key(SDL_SCANCODE_ESCAPE, true);
+  key(SDL_SCANCODE_ESCAPE, false);
+  key(SDL_SCANCODE_SPACE, true);
+  key(SDL_SCANCODE_UP, true);
+  key(SDL_SCANCODE_UP, false);
+  key(SDL_SCANCODE_KP_4, true);
+  key(SDL_SCANCODE_KP_ENTER, true);
+  key(SDL_SCANCODE_RETURN, true);
+  key(SDL_SCANCODE_A, true);
+  EXPECT_EQ(pump(), (std::vector<uint8_t>{0x01, 0x81, 0x39, 0xE0, 0x48, 0xE0, 0xC8, 0x4B, 0xE0, 0x1C, 0x1C, 0x1E}));
+}
+
+TEST_F(WindowInput, AltEnterIsTheHostsAndTheGameSeesNoEnter) {
+  key(SDL_SCANCODE_RETURN, true, KMOD_LALT);
+  key(SDL_SCANCODE_RETURN, false, KMOD_LALT);
+  key(SDL_SCANCODE_RETURN, true);
+  EXPECT_EQ(pump(), std::vector<uint8_t>{0x1C});
+}
+
+TEST_F(WindowInput, LosingTheFocusReleasesHeldKeys) {
+  key(SDL_SCANCODE_LEFT, true);
+  key(SDL_SCANCODE_SPACE, true);
+  pump();
+  delivered.clear();
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  SDL_PushEvent(&e);
+  EXPECT_EQ(pump(), (std::vector<uint8_t>{0x39 | 0x80, 0xE0, 0x4B | 0x80}));
+}
+
+TEST_F(WindowInput, F12WritesTheShownPictureAsTheNextFreeScreenshot) {
+  MachineTempDir dir;
+  dir.write("tcgame-0001.png", "taken");
+  setPlanarPixel(0, 5, 12);
+  machineAdvanceTo(retraceTime(1));  // presented at the retrace
+  key(SDL_SCANCODE_F12, true);
+  key(SDL_SCANCODE_F12, false);
+  EXPECT_TRUE(pump().empty()) << "F12 is the host's";
+  std::vector<uint32_t> shot, shown(320 * 200);
+  int w, h;
+  ASSERT_TRUE(readPngFile(dir.path() + "/tcgame-0002.png", shot, w, h));
+  vgaScanOut(shown.data());
+  EXPECT_EQ(shot, shown);
+  EXPECT_EQ(machineReadFile(dir.path() + "/tcgame-0001.png"), "taken");
+}
+
+TEST_F(WindowInput, ControllerButtonsAndStickPressTheSevenKeys) {
+  // The dummy window never has the focus; SDL passes controller input only to a focused window
+  // unless told otherwise.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  const int device = SDL_JoystickAttachVirtualEx(&desc);
+  if (device < 0) GTEST_SKIP() << "no virtual joystick: " << SDL_GetError();
+  ASSERT_TRUE(SDL_IsGameController(device)) << SDL_GetError();
+  pump();  // the controller is added
+  SDL_Joystick* stick = SDL_JoystickOpen(device);
+  ASSERT_NE(stick, nullptr);
+  auto step = [&](auto change) {
+    change();
+    SDL_JoystickUpdate();
+    SDL_GameControllerUpdate();
+    delivered.clear();
+    return pump();
+  };
+  EXPECT_EQ(step([&] { SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1); }), std::vector<uint8_t>{0x39});
+  EXPECT_EQ(step([&] { SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 0); }), std::vector<uint8_t>{0xB9});
+  EXPECT_EQ(step([&] { SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_START, 1); }),
+            std::vector<uint8_t>{0x1C});
+  EXPECT_EQ(step([&] { SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_BACK, 1); }),
+            std::vector<uint8_t>{0x01});
+  EXPECT_EQ(step([&] { SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 1); }),
+            std::vector<uint8_t>{0x4B});
+  EXPECT_EQ(step([&] { SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, -30000); }),
+            std::vector<uint8_t>{}) << "left is already held by the d-pad";
+  EXPECT_EQ(step([&] { SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0); }),
+            std::vector<uint8_t>{}) << "the stick still holds left";
+  EXPECT_EQ(step([&] { SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, -12000); }),
+            std::vector<uint8_t>{}) << "between the thresholds nothing changes";
+  EXPECT_EQ(step([&] { SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, 0); }), std::vector<uint8_t>{0xCB});
+  EXPECT_EQ(step([&] { SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, 32767); }),
+            std::vector<uint8_t>{0x50});
+  SDL_JoystickClose(stick);
+  SDL_JoystickDetachVirtual(device);
 }
 
 }  // namespace
