@@ -1,0 +1,41 @@
+// The font: the input as "vantr.fnt", read by loadFont, then every character code drawn as small
+// text (plain and with its drop shadow) and as single characters at clipped positions.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/fuzz_machine.h"
+#include "gfx/display.h"
+#include "gfx/text.h"
+#include "host/vga.h"
+
+namespace {
+
+uint32_t picture[320 * 200];
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzStartMachine();
+  fuzzResetMachine();
+  setVideoMode(0x0D);
+  drawPage = 0;
+  fuzzWriteFile("vantr.fnt", data, size);
+  if (!loadFont()) return 0;
+  std::string all;
+  for (int code = 0; code < 256; ++code) all.push_back(static_cast<char>(code));
+  FuzzStream stream(data, size);
+  for (int16_t y : {-7, 0, 60, 145, 149}) {
+    const int16_t x = static_cast<int16_t>(static_cast<int>(stream.next() % 340) - 10);
+    drawText(all, x, y, static_cast<uint8_t>(stream.next() % 16));
+    drawShadowText(all.substr(stream.next() % 256), static_cast<int16_t>(-x), y, 0, 7);
+  }
+  for (int k = 0; k < 32; ++k) {
+    const int16_t x = static_cast<int16_t>(static_cast<int>(stream.next() % 400) - 40);
+    const int16_t y = static_cast<int16_t>(static_cast<int>(stream.next() % 200) - 25);
+    drawChar(static_cast<uint8_t>(stream.next()), x, y);
+  }
+  showPage(0);
+  vgaScanOut(picture);
+  return 0;
+}

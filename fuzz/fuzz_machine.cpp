@@ -1,0 +1,107 @@
+// The fuzz targets' machine and working directory.
+#include "fuzz/fuzz_machine.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "flow/startup.h"
+#include "flow/title.h"
+#include "gfx/pictures.h"
+#include "host/files.h"
+#include "host/host.h"
+#include "host/session.h"
+#include "host/clock.h"
+#include "world/state.h"
+
+namespace {
+
+std::string workDir;
+
+void removeWorkDir() {
+  if (workDir.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(workDir, ignored);
+}
+
+void writeBytes(const std::string& name, const uint8_t* data, size_t size) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  if (!out) {
+    std::fprintf(stderr, "fuzz: cannot write %s in %s\n", name.c_str(), workDir.c_str());
+    std::abort();
+  }
+}
+
+}  // namespace
+
+void fuzzStartMachine() {
+  if (!workDir.empty()) return;
+  std::string pattern = std::filesystem::temp_directory_path().string() + "/tcgame-fuzz-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) {
+    std::perror("fuzz: working directory");
+    std::abort();
+  }
+  workDir = pattern;
+  std::atexit(removeWorkDir);
+  uint32_t count = 0;
+  const BuiltinFile* files = builtinFiles(&count);
+  for (uint32_t i = 0; i < count; ++i) writeBytes(files[i].name, files[i].data, files[i].size);
+  fuzzResetMachine();
+}
+
+void fuzzResetMachine(bool ega) {
+  hostSettings = HostSettings{};
+  hostSettings.headless = true;
+  hostSettings.virtualClock = true;
+  hostSettings.builtinData = false;
+  hostSettings.audio = "none";
+  hostSettings.egaAdapter = ega;
+  hostResetMachine();
+}
+
+void fuzzResetGame(bool ega) {
+  fuzzResetMachine(ega);
+  randomSeed = 0;
+  startUp();
+  readStartSettings();
+}
+
+void fuzzWriteFile(const std::string& name, const uint8_t* data, size_t size) { writeBytes(name, data, size); }
+
+void fuzzRestoreFile(const std::string& name) {
+  uint32_t count = 0;
+  const BuiltinFile* files = builtinFiles(&count);
+  for (uint32_t i = 0; i < count; ++i)
+    if (name == files[i].name) return writeBytes(name, files[i].data, files[i].size);
+  std::filesystem::remove(name);
+}
+
+bool fuzzFileHolds(const uint8_t* data, size_t size, const char* tag) {
+  const std::string_view held(reinterpret_cast<const char*>(data), std::min<size_t>(size, kFileBufferSize));
+  return held.find(tag) != std::string_view::npos;
+}
+
+void fuzzPressKeyIn(uint64_t retraces, uint8_t scanCode, uint64_t hold) {
+  const uint64_t at = retraceCount() + retraces;
+  sessionSetKeyScript({{at, scanCode}, {at + hold, static_cast<uint8_t>(scanCode | 0x80)}});
+}
+
+FuzzStream::FuzzStream(const uint8_t* data, size_t size) : state_(2166136261u) {
+  for (size_t i = 0; i < size; ++i) state_ = (state_ ^ data[i]) * 16777619u;
+}
+
+uint32_t FuzzStream::next() {
+  state_ = state_ * 1103515245u + 12345u;
+  return state_ >> 8;
+}
+
+void fuzzCheck(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "fuzz: property broken: %s\n", what);
+  std::abort();
+}

@@ -1,0 +1,37 @@
+// The machine every fuzz target runs on: one private working directory per process holding the
+// data set built into the program (so the game reads files by name as it always does, with the
+// built-in set switched off and only that directory seen), the machine headless on the virtual
+// clock, and helpers to put an input where the game will read it and to reset the game per input.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Once per process: makes and enters the working directory, writes the built-in data set's
+// files into it and switches the built-in set off. Later calls do nothing.
+void fuzzStartMachine();
+// The machine as at power-on: headless, virtual time 0, no key script, BIOS vectors.
+void fuzzResetMachine(bool ega = false);
+// The machine reset, then the program's own start-up (tables, handlers, sprite banks, font,
+// "best", stars) and the start settings from "cfg", with the one random generator at its start.
+void fuzzResetGame(bool ega = false);
+// Writes an input as the named file of the working directory (replacing it).
+void fuzzWriteFile(const std::string& name, const uint8_t* data, size_t size);
+// Puts the built-in data set's file of that name back into the working directory.
+void fuzzRestoreFile(const std::string& name);
+// True when tag occurs within the part of the input the game reads into its file buffer.
+bool fuzzFileHolds(const uint8_t* data, size_t size, const char* tag);
+// The make of scanCode delivered retraces from now and its break hold retraces later (with the
+// game's keyboard handler installed, keyBits holds the key in between).
+void fuzzPressKeyIn(uint64_t retraces, uint8_t scanCode, uint64_t hold = 1);
+// A small deterministic stream of numbers seeded from the input, for keys and positions.
+class FuzzStream {
+ public:
+  FuzzStream(const uint8_t* data, size_t size);
+  uint32_t next();
+
+ private:
+  uint32_t state_;
+};
+// Ends the process as a fault when a property of the game's state does not hold.
+void fuzzCheck(bool holds, const char* what);

@@ -1,0 +1,75 @@
+// tcgame-fuzz-seeds DATASET OUT: the seed corpus of every fuzz target, made from the built data
+// set: its files as they are, each picture once more with a raw BODY, a best-times file, a few
+// key scripts, and the dictionary of chunk tags the picture and mission loaders search for.
+// Writes OUT/<target>/<seed> and OUT/chunks.dict.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kit/common.h"
+#include "kit/formats.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tcdata::Bytes;
+
+Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+void put(const fs::path& out, const std::string& target, const std::string& seed, const Bytes& bytes) {
+  fs::create_directories(out / target);
+  tcdata::writeFile((out / target / seed).string(), bytes);
+}
+
+void copySeed(const fs::path& dataset, const fs::path& out, const std::string& target, const std::string& file) {
+  put(out, target, file, tcdata::readFile((dataset / file).string()));
+}
+
+// The picture again with its BODY raw (BMHD compression 0), as common tools write it.
+void rawPictureSeed(const fs::path& dataset, const fs::path& out, const std::string& file) {
+  tcdata::Issues issues;
+  const tcdata::Picture picture = tcdata::readPicture(tcdata::readFile((dataset / file).string()), file, issues);
+  issues.throwIfErrors();
+  put(out, "picture", "raw-" + file, tcdata::writePicture(picture, false));
+}
+
+void keyScriptSeeds(const fs::path& out) {
+  put(out, "key_script", "fly-and-fire",
+      bytesOf("# fly up, fire, turn\n5 +up\n9 +space\n12 -space\n20 +left\n26 -left\n30 -up\n"));
+  put(out, "key_script", "grey-keys", bytesOf("1 +grey-up\n3 -grey-up\n4 +grey-right\n4 -grey-right\n8 +grey-enter\n"
+                                              "9 -GREY-ENTER\r\n"));
+  put(out, "key_script", "scan-codes", bytesOf("2 +0x1e\n3 -0x1E\n7 +0x2a\n7 +0x01\n8 -esc\n10 +enter\n11 -0x9c\n"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s DATASET OUT\n", argv[0]);
+    return 2;
+  }
+  const fs::path dataset = argv[1], out = argv[2];
+  try {
+    copySeed(dataset, out, "sprite_bank", "blocks.spr");
+    copySeed(dataset, out, "sprite_bank", "ships.spr");
+    copySeed(dataset, out, "font", "vantr.fnt");
+    for (const char* picture : {"back.vzk", "final.vzk", "intro.vzk"}) {
+      copySeed(dataset, out, "picture", picture);
+      rawPictureSeed(dataset, out, picture);
+    }
+    copySeed(dataset, out, "title_picture", "intro.pak");
+    copySeed(dataset, out, "title_palette", "intro.dac");
+    for (int n = 1; n <= 10; ++n) copySeed(dataset, out, "mission", "mapl" + std::to_string(n));
+    copySeed(dataset, out, "cfg", "cfg");
+    copySeed(dataset, out, "demo", "demo");
+    put(out, "best", "times", tcdata::writeBest({412, 0, 950, 1200, 65535, 3, 0, 700, 1, 30000}));
+    keyScriptSeeds(out);
+    tcdata::writeFile((out / "chunks.dict").string(),
+                      bytesOf("\"FORM\"\n\"ILBM\"\n\"BMHD\"\n\"CMAP\"\n\"BODY\"\n"));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tcgame-fuzz-seeds: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

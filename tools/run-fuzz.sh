@@ -1,0 +1,71 @@
+#!/bin/sh
+# Runs every fuzz target of a fuzz build (cmake -DTCGAME_FUZZ=ON with clang) for SECONDS each
+# (default 60) over its seed corpus, made afresh from the build's data set. Fails when any target
+# crashes, leaks, hangs (an input running longer than its timeout) or reports a sanitizer finding;
+# the failing input is kept as BUILD_DIR/fuzz/artifacts/<target>-*. Prints per target the
+# executions and the seconds run.   Usage: tools/run-fuzz.sh BUILD_DIR [SECONDS]
+set -eu
+build=$(cd "${1:?usage: tools/run-fuzz.sh BUILD_DIR [SECONDS]}" && pwd)
+seconds=${2:-60}
+dataset="$build/data/dataset"
+[ -f "$dataset/mapl1" ] || dataset="$build/dataset"
+[ -f "$dataset/mapl1" ] || { echo "run-fuzz: no built data set under $build" >&2; exit 1; }
+[ -f "$build/fuzz/targets.txt" ] || { echo "run-fuzz: $build is not a fuzz build" >&2; exit 1; }
+targets=$(cat "$build/fuzz/targets.txt" | tr ';' ' ')
+
+seeds="$build/fuzz/seeds"
+rm -rf "$seeds"
+"$build/fuzz/tcgame-fuzz-seeds" "$dataset" "$seeds"
+mkdir -p "$build/fuzz/corpus" "$build/fuzz/artifacts" "$build/fuzz/logs"
+
+# The largest input each loader gets: a little more than the file it reads ever holds.
+max_len() {
+  case $1 in
+    sprite_bank | picture | title_picture) echo 70000 ;;
+    mission) echo 12000 ;;
+    font | key_script) echo 4096 ;;
+    title_palette) echo 2048 ;;
+    demo) echo 1024 ;;
+    best | cfg) echo 64 ;;
+    *) echo 4096 ;;
+  esac
+}
+
+# Every finding stops the target: UBSan halts on its first report, ASan and LSan always do.
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+
+failed=""
+printf '%-14s %12s %9s  %s\n' target executions seconds result
+for t in $targets; do
+  corpus="$build/fuzz/corpus/$t"
+  log="$build/fuzz/logs/$t.log"
+  mkdir -p "$corpus"
+  dict=""
+  case $t in picture | mission | title_palette) dict="-dict=$seeds/chunks.dict" ;; esac
+  start=$(date +%s.%N)
+  status=0
+  # Output of the game itself (console lines, messages about malformed files) is dropped;
+  # libFuzzer's own lines and every sanitizer report still reach the log.
+  "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
+    -max_len="$(max_len "$t")" -close_fd_mask=3 -print_final_stats=1 $dict \
+    -artifact_prefix="$build/fuzz/artifacts/$t-" "$corpus" "$seeds/$t" >"$log" 2>&1 || status=$?
+  end=$(date +%s.%N)
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  took=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }')
+  result=ok
+  if [ "$status" -ne 0 ] || grep -Eq 'ERROR: (Address|Leak|Undefined)Sanitizer|runtime error:|==ERROR: libFuzzer|ALARM: working on the last Unit' "$log"; then
+    result="FAILED (exit $status, log $log)"
+    failed="$failed $t"
+  fi
+  printf '%-14s %12s %9s  %s\n' "$t" "${runs:-?}" "$took" "$result"
+done
+
+if [ -n "$failed" ]; then
+  for t in $failed; do
+    echo "---- $t: end of $build/fuzz/logs/$t.log" >&2
+    tail -n 40 "$build/fuzz/logs/$t.log" >&2
+  done
+  echo "run-fuzz: failed:$failed" >&2
+  exit 1
+fi
