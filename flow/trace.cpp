@@ -13,6 +13,7 @@
 #include "world/state.h"
 
 Screen currentScreen = Screen::kTitle;
+uint32_t shownPages[8];
 
 namespace {
 
@@ -40,6 +41,7 @@ int countActive(const Table& table) {
 }  // namespace
 
 void traceShowPage() {
+  ++shownPages[static_cast<int>(currentScreen)];
   if (!hostTraceEnabled()) return;
   int shots = 0;
   for (int i = 1; i <= kPlayerShotSlots; ++i) shots += playerShotActive[i] != 0;

@@ -1,8 +1,12 @@
 // The run's trace (TCGAME_TRACE): one line per shown page with the game state, and the name of the
 // screen the page belongs to, which every screen sets when it starts.
 #pragma once
+#include <cstdint>
 
 enum class Screen { kTitle, kDemo, kIntro, kPlay, kPause, kComplete, kGameOver, kFinal };
 extern Screen currentScreen;
+
+// Pages shown since the program started, counted per screen (for tests and tools).
+extern uint32_t shownPages[8];
 
 void traceShowPage();

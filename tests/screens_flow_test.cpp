@@ -86,20 +86,29 @@ class Screens : public testing::Test {
 TEST_F(Screens, MissionIntroFliesTheShipInOverFortyFourFrames) {
   ScreenWatch watch;
   missionIntro(1);
-  std::vector<const ShownPage*> flyIn;
-  for (const ShownPage& p : watch.pages())
-    if (p.screen == kIntro && (p.start == 0 || p.start == 8000)) flyIn.push_back(&p);
-  ASSERT_EQ(flyIn.size(), 44u);
-  for (size_t k = 0; k < flyIn.size(); ++k) {
-    const int y = 250 - 4 * static_cast<int>(k);
-    if (y + 8 > 150) continue;  // still below the play window
-    EXPECT_EQ(flyIn[k]->colour(151, y), spriteColour(0)) << "frame " << k;
-    EXPECT_NE(flyIn[k]->colour(151, y - 1), spriteColour(0)) << "frame " << k;
-    // The flame under the ship: sprite 39 on page 0, 40 on page 8000.
-    EXPECT_EQ(flyIn[k]->colour(151, y + 16), spriteColour(flyIn[k]->start == 0 ? 39 : 40)) << "frame " << k;
+  watch.snapshot();
+  // The first view of the map, then 44 frames of the fly-in.
+  EXPECT_EQ(watch.pagesOf(kIntro), 1 + 44);
+  // Every fly-in frame seen has the ship's top on a line 250 - 4k, at 78 or below, with the flame
+  // 16 lines under it: sprite 39 on page 0, 40 on page 8000.
+  int checked = 0;
+  for (const ShownPage& p : watch.pages()) {
+    if (p.screen != kIntro) continue;
+    int y = 0;
+    while (y < 150 && p.colour(151, y) != spriteColour(0)) ++y;
+    if (y > 150 - 24) continue;  // still below the play window
+    EXPECT_EQ((250 - y) % 4, 0) << y;
+    EXPECT_GE(y, 78);
+    EXPECT_EQ(p.colour(151, y + 16), spriteColour(p.start == 0 ? 39 : 40)) << y;
+    ++checked;
   }
-  // "MISSION ONE", centred at line 60 (the fixture glyphs are boxes).
-  const ShownPage& last = *flyIn.back();
+  EXPECT_GT(checked, 5);
+  // The last frame: the ship's top at 78 and "MISSION ONE" centred at line 60 (the fixture glyphs
+  // are boxes).
+  const ShownPage& last = *watch.last(kIntro);
+  ASSERT_EQ(last.number, 45);
+  EXPECT_EQ(last.colour(151, 78), spriteColour(0));
+  EXPECT_NE(last.colour(151, 77), spriteColour(0));
   EXPECT_EQ(last.colour(116, 60), 7);
   EXPECT_EQ(last.colour(203, 60), 7);
   EXPECT_NE(last.colour(115, 60), 7);
@@ -148,9 +157,8 @@ TEST_P(BestTime, IsRecordedAndShownUnderItsLabel) {
   EXPECT_EQ(bestTimes[5], 1234);
   EXPECT_EQ(mission, 5);
   EXPECT_EQ(static_cast<uint16_t>(frameCount - frames), 1 + 81);
-  ASSERT_FALSE(watch.pages().empty());
-  const ShownPage& results = watch.pages().front();
-  EXPECT_EQ(results.screen, kComplete);
+  ASSERT_NE(watch.page(kComplete, 1), nullptr);
+  const ShownPage& results = *watch.page(kComplete, 1);
   expectBigNumber(results, 55, c.time);
   expectBigNumber(results, 105, c.shownBest);
   // "MISSION COMPLETE" in big letters from x 32 at line 0.
@@ -169,7 +177,7 @@ TEST_F(Screens, ResultsWaitForEnter) {
   scrollOffset = 56000;
   const uint16_t frames = frameCount;
   ScreenWatch watch([](ScreenWatch& w) {
-    if (w.pagesOf(kComplete) == 5) keyBits = kKeyEnter;
+    if (w.pagesOf(kComplete) >= 5) keyBits = kKeyEnter;
   });
   missionCompleteScreen();
   EXPECT_EQ(static_cast<uint16_t>(frameCount - frames), 5 + 81);
@@ -200,9 +208,10 @@ TEST_P(FlyOut, ClimbsTheViewThenTheShip) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FlyOut,
-                         testing::Values(FlyOutCase{56000, 56000 - 81 * 400, 81},
-                                         FlyOutCase{20000, 18000, 81 - 76 * 10},
-                                         FlyOutCase{18000, 18000, 81 - 81 * 10}));
+                         // The results frame's updatePlayer scrolls 3 lines (120 bytes) first.
+                         testing::Values(FlyOutCase{56000, 56000 - 120 - 81 * 400, 81},
+                                         FlyOutCase{20000, 20000 - 120 - 5 * 400, 81 - 76 * 10},
+                                         FlyOutCase{18000, 18000 - 120, 81 - 81 * 10}));
 
 // ---- game over ----
 
@@ -213,81 +222,113 @@ TEST_F(Screens, GameOverWaitsForTheKeysToBeReleasedThenForAKey) {
   player.vy = -3;
   const uint16_t frames = frameCount;
   ScreenWatch watch([](ScreenWatch& w) {
-    if (w.pagesOf(kGameOver) == 30 && w.mark == 0) {
-      w.mark = w.ticks();
-    } else if (w.mark > 0 && w.ticks() == w.mark + 40) {
+    if (w.mark == 0 && w.pagesOf(kGameOver) >= 30) {
+      w.mark = 1;
+      w.markTick = w.ticks();
+    } else if (w.mark == 1 && w.ticks() >= w.markTick + 40) {
       EXPECT_EQ(w.pagesOf(kGameOver), 30) << "no GAME OVER frame while the key is held";
       keyBits = 0;
-    } else if (w.pagesOf(kGameOver) == 42) {
+      w.mark = 2;
+    } else if (w.mark == 2 && w.pagesOf(kGameOver) >= 42) {
       keyBits = kKeySpace;
+      w.mark = 3;
     }
   });
   gameOverScreen();
+  watch.snapshot();
   EXPECT_EQ(player.x, 500);
   EXPECT_EQ(player.y, 500);
   EXPECT_EQ(player.vx, 0);
   EXPECT_EQ(player.vy, 0);
   const int pages = watch.pagesOf(kGameOver);
   EXPECT_GE(pages, 42);
+  EXPECT_LE(pages, 43);
   EXPECT_EQ(static_cast<uint16_t>(frameCount - frames), pages);
-  // "GAME OVER" from x 88 at line 60 on the frames after the first thirty.
-  const ShownPage& over = watch.pages()[35];
-  EXPECT_EQ(over.colour(89, 61), bigLetterColour('G'));
-  EXPECT_EQ(watch.pages()[10].screen, kGameOver);
-  EXPECT_NE(watch.pages()[10].colour(89, 61), bigLetterColour('G'));
+  // "GAME OVER" from x 88 at line 60 on the frames after the first thirty, not before.
+  int checked = 0;
+  for (const ShownPage& p : watch.pages()) {
+    if (p.screen != kGameOver || (p.number >= 29 && p.number <= 32)) continue;
+    EXPECT_EQ(p.colour(89, 61) == bigLetterColour('G'), p.number > 30) << "frame " << p.number;
+    ++checked;
+  }
+  EXPECT_GT(checked, 20);
 }
 
 // ---- pause ----
 
-TEST_F(Screens, PauseOpensInNineFramesFromTheMiddle) {
+// The panel of an opening or closing frame: columns a .. 40 - a, lines 70 - b .. 70 + b, and the
+// shadow 8 lines lower.
+void expectGrowingPanel(const ShownPage& p, int a, int b) {
+  const int left = 8 * a, right = 8 * (40 - a) + 7;
+  SCOPED_TRACE("page " + std::to_string(p.number) + " a " + std::to_string(a) + " b " + std::to_string(b));
+  for (int x = left - 1; x <= right + 1; ++x) {
+    const bool inside = x >= left && x <= right;
+    EXPECT_EQ(p.colour(x, 70 - b), inside ? 7 : 5) << x;
+    EXPECT_EQ(p.colour(x, 70 + b), inside ? 7 : 5) << x;
+    EXPECT_EQ(p.colour(x, 70 - b - 1), 5) << x;
+    EXPECT_EQ(p.colour(x, 78 + b), inside ? 0 : 5) << x;
+    EXPECT_EQ(p.colour(x, 78 + b + 1), 5) << x;
+    if (b > 0) {
+      EXPECT_EQ(p.colour(x, 70), inside ? ((x == left || x == right) ? 7 : 6) : 5) << x;
+    }
+  }
+}
+
+TEST_F(Screens, PauseOpensInNineFramesFromTheMiddleAndClosesInNine) {
   scrollOffset = 56000;
   paintMapWindow(5);
   keyBits = kKeyEnter;
   ScreenWatch watch([](ScreenWatch& w) {
-    if (w.ticks() == 3) keyBits = 0;                          // Enter released
-    if (w.pagesOf(kPause) == 12 && w.mark == 0) {             // open for a few frames
+    if (w.mark == 0 && w.ticks() >= 3) {
+      keyBits = 0;  // Enter released
       w.mark = 1;
+    } else if (w.mark == 1 && w.pagesOf(kPause) >= 14) {
       keyBits = kKeySpace;
+      w.mark = 2;
+      w.markTick = w.ticks();
+    } else if (w.mark == 2 && w.ticks() >= w.markTick + 16) {
+      keyBits = 0;
+      w.mark = 3;
     }
-    if (w.mark == 1 && w.pagesOf(kPause) == 12 && w.ticks() % 16 == 0) keyBits = 0;
   });
   pauseScreen();
-  const auto& pages = watch.pages();
-  ASSERT_GE(pages.size(), 9u);
-  // The first frame: panel at pixels 152..175, lines 68..72; its shadow at lines 76..80.
-  const ShownPage& first = pages[0];
-  for (int x = 152; x <= 175; ++x) {
-    EXPECT_EQ(first.colour(x, 68), 7) << x;
-    EXPECT_EQ(first.colour(x, 72), 7) << x;
-    EXPECT_EQ(first.colour(x, 70), (x == 152 || x == 175) ? 7 : 6) << x;
-    EXPECT_EQ(first.colour(x, 73), 0) << x;  // the shadow's part below the panel
-    EXPECT_EQ(first.colour(x, 80), 0) << x;
-    EXPECT_EQ(first.colour(x, 81), 5) << x;
-    EXPECT_EQ(first.colour(x, 67), 5) << x;
-  }
-  EXPECT_EQ(first.colour(151, 70), 5);
-  EXPECT_EQ(first.colour(176, 70), 5);
-  // Opening frame k: columns 19 - k .. 21 + k, half height 2, 6, ... 30.
-  const int halfHeights[9] = {2, 6, 10, 14, 18, 22, 26, 30, 30};
-  for (int k = 0; k < 9; ++k) {
-    const int left = 8 * (19 - k), right = 8 * (21 + k) + 7, top = 70 - halfHeights[k];
-    EXPECT_EQ(pages[k].colour(left, 70), 7) << k;
-    EXPECT_EQ(pages[k].colour(left - 1, 70), 5) << k;
-    EXPECT_EQ(pages[k].colour(right, 70), 7) << k;
-    EXPECT_EQ(pages[k].colour(left + 1, top), 7) << k;
-    EXPECT_EQ(pages[k].colour(left + 1, top - 1), 5) << k;
-  }
-  // Then the open panel: pixels 80..247, lines 30..110, shadow to 255 / 118.
-  const ShownPage& open = pages[9];
-  EXPECT_EQ(open.colour(80, 30), 7);
-  EXPECT_EQ(open.colour(247, 110), 7);
-  EXPECT_EQ(open.colour(79, 70), 5);
-  EXPECT_EQ(open.colour(250, 115), 0);
-  EXPECT_EQ(open.colour(256, 115), 5);
-  // Closing: nine frames after the open ones.
-  int open_frames = 0;
-  for (const ShownPage& p : pages) open_frames += p.colour(80, 30) == 7 && p.colour(247, 110) == 7;
-  EXPECT_EQ(static_cast<int>(pages.size()), 9 + open_frames + 9);
+  watch.snapshot();
+  const int total = watch.pagesOf(kPause);
+  ASSERT_GT(total, 9 + 9);
+  // The frames of the opening and the closing, in order: (left column a, half height b).
+  std::vector<std::pair<int, int>> frames;
+  for (int k = 0; k < 9; ++k) frames.push_back({19 - k, std::min(2 + 4 * k, 30)});
+  frames.push_back({10, -1});  // the open panel
+  for (int k = 0; k < 9; ++k) frames.push_back({10 + k, std::max(28 - 4 * k, 0)});
+  size_t at = 0;
+  int checked = 0;
+  for (const ShownPage& p : watch.pages()) {
+    if (p.screen != kPause) continue;
+    int left = 0;
+    while (left < 320 && p.colour(left, 70) != 7) ++left;
+    ASSERT_LT(left, 320) << "a page without a panel";
+    if (left == 80 && p.colour(80, 30) == 7) {
+      // The open panel: pixels 80..247, lines 30..110; its shadow to 255 and 118.
+      while (at < frames.size() && frames[at].second != -1) ++at;
+      ASSERT_LT(at, frames.size());
+      EXPECT_EQ(p.colour(247, 110), 7);
+      EXPECT_EQ(p.colour(81, 31), 6);
+      EXPECT_EQ(p.colour(79, 70), 5);
+      EXPECT_EQ(p.colour(250, 115), 0);
+      EXPECT_EQ(p.colour(256, 115), 5);
+    } else {
+      int top = 70;
+      while (top > 0 && p.colour(left, top - 1) == 7) --top;
+      const std::pair<int, int> seen{left / 8, 70 - top};
+      while (at < frames.size() && frames[at] != seen) ++at;
+      ASSERT_LT(at, frames.size()) << "panel at column " << seen.first << " half height " << seen.second
+                                   << " out of order";
+      expectGrowingPanel(p, seen.first, seen.second);
+    }
+    ++checked;
+  }  EXPECT_GE(checked, 15);
+  ASSERT_NE(watch.last(kPause), nullptr);
+  EXPECT_EQ(watch.last(kPause)->number, total);
   EXPECT_EQ(tuneSelect, 2);
 }
 
@@ -309,16 +350,12 @@ TEST_P(PauseKeys, ChangeTheSoundValueOneStepAPress) {
   keyBits = 0;
   ScreenWatch watch([](ScreenWatch& w) {
     if (w.pagesOf(kPause) < 10) return;  // wait for the open panel
-    const int step = (w.ticks() - w.mark) / 40;  // 20 ticks held, 20 released
     if (w.mark == 0) w.mark = w.ticks();
-    const size_t press = static_cast<size_t>(step);
+    // Each press held for 20 ticks (more than two frames), then released for 20.
+    const int since = w.ticks() - w.mark;
+    const size_t press = static_cast<size_t>(since / 40);
     if (press >= currentPresses->presses.size()) return;
-    const bool held = (w.ticks() - w.mark) % 40 < 20;
-    if (press + 1 == currentPresses->presses.size()) {
-      keyBits = held ? currentPresses->presses[press] : 0;  // the closing key, then release
-    } else {
-      keyBits = held ? currentPresses->presses[press] : 0;
-    }
+    keyBits = since % 40 < 20 ? currentPresses->presses[press] : 0;
   });
   pauseScreen();
   EXPECT_EQ(soundValue, GetParam().endValue) << GetParam().name;
@@ -355,21 +392,36 @@ class Final : public Screens {
 TEST_F(Final, RollRunsToItsEndAndShowsTheEnd) {
   keyBits = kKeyEnter;  // held from the results
   ScreenWatch watch([](ScreenWatch& w) {
-    if (w.pagesOf(kFinal) == 1 && w.mark == 0) w.mark = w.ticks();
-    if (w.mark > 0 && w.ticks() == w.mark + 30) keyBits = 0;
-    if (w.pagesOf(kFinal) == 1 + 521 + 1) keyBits = kKeySpace;
+    if (w.mark == 0 && w.pagesOf(kFinal) >= 1) {
+      w.mark = 1;
+      w.markTick = w.ticks();
+    } else if (w.mark == 1 && w.ticks() >= w.markTick + 8 * 130) {  // after the fade-in
+      w.snapshot();  // the totals, drawn into the shown page
+      keyBits = 0;
+      w.mark = 2;
+    } else if (w.mark == 2 && w.pagesOf(kFinal) >= 1 + 521 + 1) {
+      keyBits = kKeySpace;
+      w.mark = 3;
+    }
   });
   finalScreen();
   EXPECT_EQ(watch.pagesOf(kFinal), 1 + 521 + 1);
-  const auto& pages = watch.pages();
-  // The totals on the first page: big "TOTAL TIME" and every digit of a time above 65535.
-  expectBigNumber(pages.front(), 63, 70123);
-  // Roll frame k (1-based) has r = 220 - k: "GAME PROGRAMMED BY" from x 16 at line r.
-  const ShownPage& roll = pages[100];
-  EXPECT_EQ(roll.colour(17, 121), bigLetterColour('G'));
-  EXPECT_NE(roll.colour(17, 119), bigLetterColour('G'));
-  // "THE END" from x 104 at line 3.
-  EXPECT_EQ(pages.back().colour(105, 4), bigLetterColour('T'));
+  // The totals drawn into the shown page 0: every digit of a time above 65535.
+  const ShownPage* totals = nullptr;
+  for (const ShownPage& p : watch.pages())
+    if (p.screen == kFinal && p.number == 1) totals = &p;
+  ASSERT_NE(totals, nullptr);
+  expectBigNumber(*totals, 63, 70123);
+  EXPECT_EQ(totals->colour(81, 31), bigLetterColour('T'));  // "TOTAL TIME" from x 80 at line 30
+  // Roll frame k (page k + 1) has r = 220 - k: "GAME PROGRAMMED BY" from x 16 at line r.
+  const ShownPage* roll = watch.page(kFinal, 101);
+  ASSERT_NE(roll, nullptr);
+  EXPECT_EQ(roll->colour(17, 121), bigLetterColour('G'));
+  EXPECT_NE(roll->colour(17, 119), bigLetterColour('G'));
+  // "THE END" from x 104 at line 3 on the last page.
+  ASSERT_NE(watch.last(kFinal), nullptr);
+  EXPECT_EQ(watch.last(kFinal)->number, 1 + 521 + 1);
+  EXPECT_EQ(watch.last(kFinal)->colour(105, 4), bigLetterColour('T'));
   EXPECT_EQ(soundValue, 3);
   EXPECT_EQ(tuneSelect, 3);
 }
@@ -377,19 +429,30 @@ TEST_F(Final, RollRunsToItsEndAndShowsTheEnd) {
 TEST_F(Final, AKeyCutsTheRollShort) {
   keyBits = kKeyEnter;
   ScreenWatch watch([](ScreenWatch& w) {
-    if (w.pagesOf(kFinal) == 1 && w.mark == 0) w.mark = w.ticks();
-    if (w.mark > 0 && w.ticks() == w.mark + 30) keyBits = 0;
-    if (w.pagesOf(kFinal) == 1 + 50) keyBits = kKeySpace;
+    if (w.mark == 0 && w.pagesOf(kFinal) >= 1) {
+      w.mark = 1;
+      w.markTick = w.ticks();
+    } else if (w.mark == 1 && w.ticks() >= w.markTick + 8 * 130) {  // after the fade-in
+      keyBits = 0;
+      w.mark = 2;
+    } else if (w.mark == 2 && w.pagesOf(kFinal) >= 1 + 50) {
+      keyBits = kKeySpace;
+      w.mark = 3;
+    }
   });
   finalScreen();
-  const auto& pages = watch.pages();
+  watch.snapshot();
   const int n = watch.pagesOf(kFinal);
   EXPECT_GE(n, 1 + 50 + 1);
-  EXPECT_LT(n, 1 + 521);
+  EXPECT_LE(n, 1 + 51 + 1);
   // The last page is shown without a new copy: it holds the roll frame drawn two frames before.
-  ASSERT_GE(pages.size(), 3u);
-  EXPECT_EQ(pages.back().planes, pages[pages.size() - 3].planes);
-  EXPECT_NE(pages.back().colour(105, 4), bigLetterColour('T'));
+  const ShownPage* last = watch.last(kFinal);
+  const ShownPage* twoBefore = watch.page(kFinal, n - 2);
+  ASSERT_NE(last, nullptr);
+  ASSERT_NE(twoBefore, nullptr);
+  EXPECT_EQ(last->number, n);
+  EXPECT_EQ(last->planes, twoBefore->planes);
+  EXPECT_NE(last->colour(105, 4), bigLetterColour('T'));
 }
 
 TEST_F(Final, EscAtTheTotalsEndsTheProgramAndWritesBest) {
@@ -462,35 +525,35 @@ TEST_P(Title, EscHeldEndsTheProgramAndWritesBest) {
 TEST_P(Title, NoKeyPlaysTheDemoAndAKeyReturnsToTheTitle) {
   egaMode = GetParam().ega;
   ScreenWatch watch([](ScreenWatch& w) {
-    if (w.pagesOf(kDemo) == 20 && w.mark == 0) {
+    if (w.mark == 0 && w.pagesOf(kDemo) >= 20) {
       w.mark = 1;
       keyboardControllerPush(0x1E);  // 'A': a key the game does not watch
       keyboardControllerPush(0x9E);
-    }
-    if (w.mark == 1 && !w.pages().empty() && w.pages().back().screen == kTitle) {
+    } else if (w.mark == 1 && currentScreen == Screen::kTitle) {
       w.mark = 2;
-      w.markRetrace = static_cast<uint64_t>(w.ticks());
+      w.markTick = w.ticks();
+    } else if (w.mark == 2 && w.ticks() >= w.markTick + 100) {
+      keyboardControllerPush(0x39);  // Space: now the game's handler sees it
+      w.mark = 3;
     }
-    if (w.mark == 2 && static_cast<uint64_t>(w.ticks()) == w.markRetrace + 100) keyboardControllerPush(0x39);
   });
   installKeyboard();
   titleSequence();
+  const InterruptHandler vectorAfterTitle = getInterruptVector(9);
   removeKeyboard();
   const int demoPages = watch.pagesOf(kDemo);
   EXPECT_GE(demoPages, 20);
   EXPECT_LT(demoPages, 40);
-  const ShownPage* demo = nullptr;
-  for (const ShownPage& p : watch.pages())
-    if (p.screen == kDemo) demo = &p;
+  const ShownPage* demo = watch.last(kDemo);
   ASSERT_NE(demo, nullptr);
   // "DEMO GAME" at x 124..195, line 60.
   EXPECT_EQ(demo->colour(124, 60), 7);
   EXPECT_EQ(demo->colour(195, 60), 7);
   EXPECT_NE(demo->colour(123, 60), 7);
   EXPECT_NE(demo->colour(196, 60), 7);
-  EXPECT_EQ(watch.mark, 2) << "the title came back after the demo";
+  EXPECT_EQ(watch.mark, 3) << "the title came back after the demo";
   EXPECT_TRUE(biosKeyWaiting()) << "the key that ended the demo stays in the BIOS buffer";
-  EXPECT_EQ(getInterruptVector(9), keyboardHandler);
+  EXPECT_EQ(vectorAfterTitle, keyboardHandler);
   expectBackdropOnBothPages();
 }
 
@@ -510,10 +573,11 @@ class DemoBytes : public Screens, public testing::WithParamInterface<DemoCase> {
 // A byte of 64 or more ends the demo after the frame that reads it.
 TEST_P(DemoBytes, EndTheDemoAtAnEscByte) {
   dir_.write("demo", GetParam().bytes);
-  const uint16_t frames = frameCount;
   ScreenWatch watch;
   runDemo();
-  EXPECT_EQ(static_cast<uint16_t>(frameCount - frames - 0), GetParam().frames) << GetParam().name;
+  // The mission starts at frame 20 and every demo frame's updatePlayer counts one.
+  EXPECT_EQ(frameCount, 20 + GetParam().frames) << GetParam().name;
+  EXPECT_EQ(watch.pagesOf(kDemo), GetParam().frames) << GetParam().name;
   EXPECT_EQ(keyBits, 0);
   EXPECT_EQ(getInterruptVector(9), keyboardHandler);
   removeKeyboard();

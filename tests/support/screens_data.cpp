@@ -26,6 +26,28 @@ std::vector<uint8_t> paletteBytes() {
   return bytes;
 }
 
+// ByteRun1 packing of one row of one plane: runs of two or more equal bytes as repeats, the rest
+// as literals. A 320x200 picture must be packed to fit the game's 32000-byte file buffer.
+void packRow(const uint8_t* row, int n, std::vector<uint8_t>& out) {
+  int i = 0;
+  while (i < n) {
+    int run = 1;
+    while (i + run < n && run < 128 && row[i + run] == row[i]) ++run;
+    if (run >= 2) {
+      out.push_back(static_cast<uint8_t>(257 - run));
+      out.push_back(row[i]);
+      i += run;
+      continue;
+    }
+    int literal = 1;
+    while (i + literal < n && literal < 128 && (i + literal + 1 >= n || row[i + literal] != row[i + literal + 1]))
+      ++literal;
+    out.push_back(static_cast<uint8_t>(literal - 1));
+    out.insert(out.end(), row + i, row + i + literal);
+    i += literal;
+  }
+}
+
 uint8_t titleColour(int x, int line) { return static_cast<uint8_t>((x / 20 + line / 25) % 16); }
 
 }  // namespace
@@ -44,19 +66,21 @@ std::vector<uint8_t> fixturePicture(uint8_t (*colourAt)(int x, int line)) {
   std::vector<uint8_t> body;
   for (int line = 0; line < 200; ++line) {
     for (int plane = 0; plane < 4; ++plane) {
+      uint8_t row[40];
       for (int column = 0; column < 40; ++column) {
         uint8_t byte = 0;
         for (int bit = 0; bit < 8; ++bit)
           if ((colourAt(8 * column + bit, line) >> plane) & 1) byte |= static_cast<uint8_t>(0x80 >> bit);
-        body.push_back(byte);
+        row[column] = byte;
       }
+      packRow(row, 40, body);
     }
   }
   std::vector<uint8_t> bmhd(20, 0);
   bmhd[0] = 0x01, bmhd[1] = 0x40;  // width 320
   bmhd[2] = 0x00, bmhd[3] = 0xC8;  // height 200
   bmhd[8] = 4;                     // planes
-  bmhd[10] = 0;                    // compression: none (file offset 30)
+  bmhd[10] = 1;                    // compression: ByteRun1 (file offset 30)
   const std::vector<uint8_t> cmap = paletteBytes();
   std::vector<uint8_t> file;
   putTag(file, "FORM");

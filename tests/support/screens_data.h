@@ -11,7 +11,7 @@ uint8_t backdropColour(int x, int line);
 // conversion maps alike (0, 85, 170, 255); colour k has these components.
 void fixtureColour(int k, uint8_t rgb6[3]);
 
-// A 320x200 16-colour chunked picture (raw BODY), pixel colours from colourAt, with a 16-colour CMAP.
+// A 320x200 16-colour chunked picture (packed BODY), pixel colours from colourAt, with a 16-colour CMAP.
 std::vector<uint8_t> fixturePicture(uint8_t (*colourAt)(int x, int line));
 // A mission file: every cell empty (no block), with hit points hp in the listed cells, and the
 // fixture palette.

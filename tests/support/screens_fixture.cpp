@@ -18,14 +18,12 @@
 #include "host/bios.h"
 #include "host/host.h"
 #include "host/vga.h"
+#include "tests/support/machine_fixture.h"
 #include "tests/support/program_run.h"
 #include "tests/support/screens_data.h"
 
 void resetScreensMachine() {
-  hostSettings.headless = true;
-  hostSettings.virtualClock = true;
-  hostSettings.builtinData = false;
-  biosSetVideoMode(0x0D);
+  resetMachineForTest();
   drawPage = 0;
 }
 
@@ -87,8 +85,9 @@ uint8_t ShownPage::colour(int x, int line) const {
   return c;
 }
 
-ScreenWatch::ScreenWatch(Script script)
-    : script_(script), lastStart_(vgaStartAddress()) {
+ScreenWatch::ScreenWatch(Script script) : script_(script) {
+  std::memcpy(base_, shownPages, sizeof base_);
+  for (uint32_t n : shownPages) seen_ += n;
   activeWatch = this;
   savedVector_ = getInterruptVector(8);
   setInterruptVector(8, watchHandler);
@@ -101,25 +100,40 @@ ScreenWatch::~ScreenWatch() {
   activeWatch = nullptr;
 }
 
-int ScreenWatch::pagesOf(int screen) const {
-  int n = 0;
-  for (const ShownPage& p : pages_) n += p.screen == screen;
-  return n;
+int ScreenWatch::pagesOf(int screen) const { return static_cast<int>(shownPages[screen] - base_[screen]); }
+
+void ScreenWatch::snapshot() {
+  ShownPage page;
+  page.start = vgaStartAddress();
+  page.screen = static_cast<int>(currentScreen);
+  page.number = pagesOf(page.screen);
+  page.planes.resize(4 * 8000);
+  for (int p = 0; p < 4; ++p)
+    for (int i = 0; i < 8000; ++i) page.planes[p * 8000 + i] = vga.planes[p][static_cast<uint16_t>(page.start + i)];
+  pages_.push_back(std::move(page));
+}
+
+const ShownPage* ScreenWatch::page(int screen, int number) const {
+  for (const ShownPage& p : pages_)
+    if (p.screen == screen && p.number == number) return &p;
+  return nullptr;
+}
+
+const ShownPage* ScreenWatch::last(int screen) const {
+  const ShownPage* found = nullptr;
+  for (const ShownPage& p : pages_)
+    if (p.screen == screen) found = &p;
+  return found;
 }
 
 void ScreenWatch::tick() {
   ++ticks_;
-  const uint16_t start = vgaStartAddress();
-  if (vga.mode == 0x0D && start != lastStart_) {
-    ShownPage page;
-    page.start = start;
-    page.screen = static_cast<int>(currentScreen);
-    page.planes.resize(4 * 8000);
-    for (int p = 0; p < 4; ++p)
-      for (int i = 0; i < 8000; ++i) page.planes[p * 8000 + i] = vga.planes[p][static_cast<uint16_t>(start + i)];
-    pages_.push_back(std::move(page));
+  uint32_t total = 0;
+  for (uint32_t n : shownPages) total += n;
+  if (total != seen_ && vga.mode == 0x0D) {
+    seen_ = total;
+    snapshot();
   }
-  lastStart_ = start;
   if (script_ != nullptr) script_(*this);
 }
 
@@ -127,6 +141,8 @@ void loadScreensData(const ScopedTempDir& dir, uint8_t firstMission, uint8_t las
   writeScreensDataSet(dir.path(), firstMission, lastMission, credits);
   if (pictureBuffer == nullptr) allocatePictureBuffer();
   if (fileBuffer == nullptr) allocateFileBuffer();
-  if (!loadSpriteBank("blocks.spr", blocksBank) || !loadSpriteBank("ships.spr", shipsBank) || !loadFont())
+  loadFont();
+  // The fixture font's glyphs are boxes: the first row of glyph 0 is full.
+  if (!loadSpriteBank("blocks.spr", blocksBank) || !loadSpriteBank("ships.spr", shipsBank) || font.glyphs[0] != 0xFF)
     throw std::runtime_error("the screens' fixture data did not load");
 }

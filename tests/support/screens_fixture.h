@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-// Mode 0Dh set, drawPage 0, the built-in data set off (files come only from the current directory).
+// The test machine (headless, virtual time, BIOS vectors, mode 0Dh, built-in data off), drawPage 0.
 void resetScreensMachine();
 
 // The colour of pixel (x, line) of the page at display offset base, read straight from the planes.
@@ -29,12 +29,15 @@ class ScopedTempDir {
 };
 
 // Watches the display from the timer interrupt: the interval timer is set to tick eight times a
-// retrace and interrupt 8 runs the watch, which notices every new page the display starts at and
-// keeps a copy of it. A test's script may set keyBits (with the game's keyboard handler not
-// installed, nothing else writes it) from what has been seen so far.
+// retrace and interrupt 8 runs the watch. Shown pages are counted exactly, per screen, by the
+// game's own count (flow/trace.h); whenever the count has moved since the last tick the watch
+// keeps a copy of the page the display now starts at, with its place in the count. A test's
+// script may set keyBits (with the game's keyboard handler not installed, nothing else writes it)
+// from what has been seen so far.
 struct ShownPage {
   uint16_t start;
-  int screen;  // Screen of flow/trace.h when the page was seen
+  int screen;   // Screen of flow/trace.h when the copy was taken
+  int number;   // that screen's pages shown so far, this one included (1 = its first)
   std::vector<uint8_t> planes;  // 4 x 8000 bytes of the page
   uint8_t colour(int x, int line) const;
 };
@@ -47,19 +50,26 @@ class ScreenWatch {
   ScreenWatch(const ScreenWatch&) = delete;
   ScreenWatch& operator=(const ScreenWatch&) = delete;
 
+  // The copies kept; snapshot() adds one of what is shown now (say, after the screen returned).
   const std::vector<ShownPage>& pages() const { return pages_; }
+  void snapshot();
+  // The copy of a screen's page number n, or nullptr when no tick fell while it was shown.
+  const ShownPage* page(int screen, int number) const;
+  const ShownPage* last(int screen) const;
+  // Pages of the screen shown since the watch started (exact).
   int pagesOf(int screen) const;
   int ticks() const { return ticks_; }
   // Called by the timer interrupt.
   void tick();
-  // Free counters for scripts.
+  // Free state for scripts.
   int mark = 0;
-  uint64_t markRetrace = 0;
+  int markTick = 0;
 
  private:
   Script script_;
   std::vector<ShownPage> pages_;
-  uint16_t lastStart_;
+  uint32_t base_[8];
+  uint32_t seen_ = 0;
   int ticks_ = 0;
   void (*savedVector_)();
 };
