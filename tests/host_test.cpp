@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -925,6 +927,42 @@ TEST(Program, StopAtEndsAHeadlessRunWithCapturesAndBest) {
   EXPECT_FALSE(std::filesystem::exists(dir + "/shots/000031.png"));
   EXPECT_EQ(readBytes(dir + "/best").size(), 20u);
   EXPECT_NE(r.out.find("tcgame: using"), std::string::npos) << r.out;
+}
+
+// SIGTERM ends a run like TCGAME_STOP_AT: through the game's shutdown, "best" written, code 0.
+TEST(Program, SigtermEndsTheRunThroughTheShutdown) {
+  const std::string dir = makeTempDir();
+  writeStartupFixture(dir);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    if (chdir(dir.c_str()) != 0) _exit(90);
+    setenv("TCGAME_VIDEO", "none", 1);
+    setenv("TCGAME_AUDIO", "none", 1);
+    setenv("TCGAME_CLOCK", "real", 1);
+    unsetenv("TCGAME_STOP_AT");
+    execl(TCGAME_BINARY, "tcgame", static_cast<char*>(nullptr));
+    _exit(91);
+  }
+  close(out[1]);
+  // The host's first line comes once the signal handlers are in place.
+  std::string seen;
+  char c;
+  while (seen.find('\n') == std::string::npos && read(out[0], &c, 1) == 1) seen += c;
+  EXPECT_EQ(seen.rfind("tcgame: using", 0), 0u) << seen;
+  kill(child, SIGTERM);
+  while (read(out[0], &c, 1) == 1) {
+  }
+  close(out[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(readBytes(dir + "/best").size(), 20u);
 }
 
 [[noreturn]] void startAndRecord(const std::string& file) {
