@@ -223,31 +223,39 @@ uint32_t attributeColour(int c) {
   return dacColour(index);
 }
 
-// spread[b] puts bit 7 - i of b into bit 8 i of the result: one byte of a plane becomes the
-// plane's bit of eight pixels, one pixel a byte.
-const std::array<uint64_t, 256>& spreadTable() {
-  static const std::array<uint64_t, 256> table = [] {
-    std::array<uint64_t, 256> t{};
+// spread[b] puts bit 7 - i of b into bit 4 i of the result: one byte of a plane becomes the
+// plane's bit of eight pixels, one pixel a nibble, the leftmost pixel in the lowest nibble.
+const std::array<uint32_t, 256>& spreadTable() {
+  static const std::array<uint32_t, 256> table = [] {
+    std::array<uint32_t, 256> t{};
     for (int b = 0; b < 256; ++b)
       for (int i = 0; i < 8; ++i)
-        if ((b >> (7 - i)) & 1) t[b] |= uint64_t{1} << (8 * i);
+        if ((b >> (7 - i)) & 1) t[b] |= uint32_t{1} << (4 * i);
     return t;
   }();
   return table;
 }
 
+// Eight pixels of the four plane bytes at a time: their colours spread into nibbles, then two
+// pixels at a time through a table of colour pairs.
 void scanOutPlanar(uint32_t* rgb) {
   uint32_t colours[16];
   for (int c = 0; c < 16; ++c) colours[c] = attributeColour(c);
-  const std::array<uint64_t, 256>& spread = spreadTable();
+  uint64_t pairs[256];  // [left | right << 4] = left colour, then right colour in memory order
+  for (int i = 0; i < 256; ++i) {
+    const uint32_t left = colours[i & 0x0F], right = colours[i >> 4];
+    uint32_t two[2] = {left, right};
+    std::memcpy(&pairs[i], two, sizeof two);
+  }
+  const std::array<uint32_t, 256>& spread = spreadTable();
   const uint16_t pitch = static_cast<uint16_t>(vga.crtc[0x13] * 2);
   uint16_t line = vga.displayStart;
   for (int y = 0; y < 200; ++y, line = static_cast<uint16_t>(line + pitch)) {
     uint16_t offset = line;
-    for (int x = 0; x < 40; ++x, ++offset) {
-      const uint64_t pixels = spread[vga.planes[0][offset]] | spread[vga.planes[1][offset]] << 1 |
+    for (int x = 0; x < 40; ++x, ++offset, rgb += 8) {
+      const uint32_t pixels = spread[vga.planes[0][offset]] | spread[vga.planes[1][offset]] << 1 |
                               spread[vga.planes[2][offset]] << 2 | spread[vga.planes[3][offset]] << 3;
-      for (int i = 0; i < 8; ++i) *rgb++ = colours[(pixels >> (8 * i)) & 0x0F];
+      for (int k = 0; k < 4; ++k) std::memcpy(rgb + 2 * k, &pairs[(pixels >> (8 * k)) & 0xFF], sizeof(uint64_t));
     }
   }
 }
