@@ -82,11 +82,16 @@ void moveStars() {
 
 }  // namespace
 
+bool firstFrameOfMission;
+
 void playFrame() {
   drawPage = static_cast<uint16_t>(kPageBytes - drawPage);
   copyPlayWindow(scrollOffset);
   drawStars();
-  hostRecordKeyBits(keyBits);
+  // The recording (TCGAME_RECORD) replays as a "demo": a demo frame reads its byte after its
+  // player step, so byte k must be what frame k + 1 acts on. The first frame's keys are left out.
+  if (!firstFrameOfMission) hostRecordKeyBits(keyBits);
+  firstFrameOfMission = false;
   updatePlayer();
   if (mission == kPulseMission) pulseColour();
   if (frameCount % 10 == 0) spawnFromMap();
@@ -114,6 +119,7 @@ void playFrame() {
 
 void playMission() {
   currentScreen = Screen::kPlay;
+  firstFrameOfMission = true;
   do {
     playFrame();
   } while ((ships > 0 || credits != 0) && targetsLeft != 0);

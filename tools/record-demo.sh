@@ -5,8 +5,8 @@
 # becomes data/demo.txt. Run from anywhere:  tools/record-demo.sh [BUILD_DIR]
 #
 # Lining up: the demo game's first frame acts on no demo byte (it reads its first byte after the
-# player step), so the pilot's first frame is kept idle and the recording's first byte is dropped;
-# the demo then repeats the recorded game frame for frame.
+# player step), so the pilot's first frame is kept idle, and the recording leaves out the keys of a
+# mission's first frame; the demo then repeats the recorded game frame for frame.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -44,8 +44,11 @@ cp "$dataset"/* "$work/"
   TCGAME_RECORD=rec.bin TCGAME_TRACE=trace.txt TCGAME_STOP_AT=$((first + frames + 20)) \
   "$build/tcgame" >/dev/null)
 
-head -c "$frames" "$work/rec.bin" >"$work/rec-mission1.bin"
-if ! cmp -s "$work/keys.bin" "$work/rec-mission1.bin"; then
+# The recording leaves out the keys of the mission's first frame (a demo frame reads its byte
+# after acting), so it must equal the pilot's keys from the second frame on.
+tail -c +2 "$work/keys.bin" >"$work/keys-after-first.bin"
+head -c $((frames - 1)) "$work/rec.bin" >"$work/rec-mission1.bin"
+if ! cmp -s "$work/keys-after-first.bin" "$work/rec-mission1.bin"; then
   echo "record-demo: the game read other keys than the pilot gave (check the retraces above)" >&2
   exit 1
 fi
@@ -55,7 +58,7 @@ case "$last" in
   *) echo "record-demo: mission 1 was not won in the recorded game: $last" >&2; exit 1 ;;
 esac
 
-tail -c +2 "$work/rec-mission1.bin" >"$work/demo"
+cp "$work/rec-mission1.bin" "$work/demo"
 {
   echo "# The demo game: mission 1 played by the mission pilot of tests/support/missions_autopilot.cpp,"
   echo "# recorded from the real game by tools/record-demo.sh. COUNT KEYBITS a line."
