@@ -643,6 +643,37 @@ TEST(ProgramRun, AnUnwritableRecordingRunsSilentlyAndSaysSoOnce) {
   EXPECT_EQ(r.err.find("running without sound", at + 1), std::string::npos) << r.err;
 }
 
+// The device path on the real clock, with SDL's file-writing driver standing in for a sound card:
+// what the game sounds reaches the device through the queue.
+TEST(ProgramRun, TheDeviceOnTheRealClockGetsTheSound) {
+  const std::string dir = makeTempDir();
+  {
+    std::ofstream keys(dir + "/keys.txt");
+    keys << "250 +enter\n256 -enter\n";
+  }
+  ProgramResult r = runProgram(TCGAME_BINARY, {},
+                               {{"TCGAME_VIDEO", "none"},
+                                {"TCGAME_CLOCK", "real"},
+                                {"TCGAME_AUDIO", "device"},
+                                {"SDL_AUDIODRIVER", "disk"},
+                                {"SDL_DISKAUDIOFILE", dir + "/device.raw"},
+                                {"TCGAME_KEYS", dir + "/keys.txt"},
+                                {"TCGAME_STOP_AT", "560"}},
+                               dir);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  if (r.err.find("no audio device") != std::string::npos) {
+    GTEST_SKIP() << "this SDL has no disk audio driver: " << r.err;
+  }
+  EXPECT_EQ(r.err.find("running without sound"), std::string::npos) << r.err;
+  std::vector<uint8_t> raw = readBytes(dir + "/device.raw");
+  std::vector<int16_t> samples(raw.size() / 2);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = static_cast<int16_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
+  }
+  EXPECT_GT(samples.size(), 48000u * 5);
+  EXPECT_GT(risingCrossings(samples, 0, samples.size()), 50u) << "the mission intro's fly-in";
+}
+
 // ---- The band-limited synthesiser -------------------------------------------------------------
 
 TEST(Synth, LevelsAreExactAwayFromStepsAndStepsAreSmooth) {
