@@ -14,6 +14,7 @@
 #include "host/pit.h"
 #include "io/effects.h"
 #include "io/music.h"
+#include "tests/support/machine_fixture.h"
 
 namespace {
 
@@ -64,12 +65,10 @@ WavFile readWav(const std::string& path) {
 
 SoundRun::SoundRun(bool record) {
   audioStop();
-  enableInterrupts();
-  setInterruptVector(8, quietTimer);
-  hostSettings.virtualClock = true;
-  machineAdvanceTo((machineNow() / kSecond + 1) * kSecond);
-  start_ = machineNow();
+  resetMachineForTest();  // machine time 0, interrupts enabled, virtual clock
   pitReset();
+  setInterruptVector(8, quietTimer);
+  start_ = machineNow();
   musicOn = 0;
   tuneSelect = 0;
   noteIndex = 1;

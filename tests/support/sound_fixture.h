@@ -1,5 +1,5 @@
-// In-process sound runs: a fresh interval timer, speaker and music state from a whole second of
-// machine time (so every run lines up with the sample grid in the same way), optionally recorded
+// In-process sound runs: a fresh machine (time 0) with the interval timer, speaker and music state
+// at their start, optionally recorded
 // to a WAV file through TCGAME_AUDIO=wav:FILE, and readers for what a recording holds.
 #pragma once
 #include <cstddef>
@@ -18,8 +18,8 @@ WavFile readWav(const std::string& path);
 
 class SoundRun {
  public:
-  // Puts the timer, speaker, interrupt 8 and the music and effect state back to a known start
-  // at the next whole second of machine time, and starts the WAV recording when asked.
+  // Resets the machine to time 0 and the timer, speaker, interrupt 8 and the music and effect
+  // state to a known start, and starts the WAV recording when asked.
   explicit SoundRun(bool record);
   ~SoundRun();
 
