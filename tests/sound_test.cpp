@@ -160,6 +160,48 @@ TEST(Speaker, ANewToneWhileOnTakesOverAtTheEndOfTheHalfCycle) {
               1.0);
 }
 
+// ---- The tables -------------------------------------------------------------------------------
+
+TEST(Tables, NoteTableRunsFromC1ToB9) {
+  struct Case {
+    int entry;
+    uint16_t hertz;
+  };
+  for (Case c : {Case{1, 33}, Case{10, 55}, Case{12, 62}, Case{13, 65}, Case{46, 440},
+                 Case{49, 523}, Case{58, 880}, Case{61, 1046}, Case{73, 2092}, Case{97, 8368},
+                 Case{108, 15808}}) {
+    EXPECT_EQ(noteTable[c.entry], c.hertz) << c.entry;
+  }
+  for (int i = 2; i <= 108; ++i) EXPECT_GT(noteTable[i], noteTable[i - 1]) << i;
+}
+
+TEST(Tables, TheTunesBeginWithTheirKnownRows) {
+  const uint8_t bar[8] = {16, 20, 23, 28, 32, 23, 28, 32};
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(finalTune[i][0], bar[i]);
+    EXPECT_EQ(finalTune[i][1], 4);
+  }
+  const uint8_t rows[6][3] = {{28, 20, 8}, {35, 0, 8}, {28, 20, 8},
+                              {35, 0, 8},  {24, 21, 8}, {31, 0, 8}};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(gameTune[i][0], rows[i][0]) << i;
+    EXPECT_EQ(gameTune[i][1], rows[i][1]) << i;
+    EXPECT_EQ(gameTune[i][5], rows[i][2]) << i;
+  }
+}
+
+TEST(Tables, TheGameTuneMelodyNeverRestsAndItsSecondVoiceSometimesDoes) {
+  int rests = 0;
+  for (const auto& row : gameTune) {
+    EXPECT_GE(row[0], 23);
+    EXPECT_LE(row[0], 40);
+    EXPECT_LE(row[1], 45);
+    rests += row[1] == 0;
+  }
+  EXPECT_GT(rests, 0);
+  EXPECT_LT(rests, 144);
+}
+
 // ---- Music, tick by tick ----------------------------------------------------------------------
 
 // Installs the timer at the music rate from the run's start, with the music state given.
@@ -257,6 +299,16 @@ TEST(Music, SilenceSelectedSilencesEveryTickWithMusicOn) {
   for (uint64_t k = 1; k <= 6; ++k) {
     speakerTone(700);
     EXPECT_EQ(afterTick(run, k), 0u) << k;
+  }
+}
+
+TEST(Music, ANoteTransposedPastTheTableIsARest) {
+  for (int16_t shift : {int16_t{100}, int16_t{-60}}) {
+    SoundRun run(false);
+    startMusic(1, 1);
+    transpose = shift;
+    speakerTone(700);
+    EXPECT_EQ(afterTick(run, 1), 0u) << shift;
   }
 }
 
