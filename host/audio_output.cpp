@@ -72,7 +72,8 @@ class WavOutput : public AudioOutput {
  private:
   void fail(const std::string& why) {
     failed_ = true;
-    hostErrorLine("tcgame: WAV file " + path_ + ": " + why + "; the rest of the run is not recorded");
+    hostErrorLine("tcgame: WAV file " + path_ + ": " + why +
+                  "; the rest of the run is not recorded");
   }
 
   std::FILE* file_;

@@ -14,8 +14,8 @@ class AudioOutput {
 };
 
 // The output the setting names ("device", "none", "wav:FILE"), or nullptr for "none" and for an
-// output that cannot be used; in that case the run goes on silently and says why on stderr (audioStart
-// opens the output once a run, so that is said once).
+// output that cannot be used; in that case the run goes on silently and says why on stderr
+// (audioStart opens the output once a run, so that is said once).
 // With a virtual clock machine time runs faster than real time, so "device" stays silent too.
 std::unique_ptr<AudioOutput> openAudioOutput(const std::string& setting, bool virtualClock);
 
