@@ -236,10 +236,10 @@ TEST_F(Screens, GameOverWaitsForTheKeysToBeReleasedThenForAKey) {
   });
   gameOverScreen();
   watch.snapshot();
-  EXPECT_EQ(player.x, 500);
-  EXPECT_EQ(player.y, 500);
-  EXPECT_EQ(player.vx, 0);
-  EXPECT_EQ(player.vy, 0);
+  EXPECT_EQ(+player.x, 500);
+  EXPECT_EQ(+player.y, 500);
+  EXPECT_EQ(+player.vx, 0);
+  EXPECT_EQ(+player.vy, 0);
   const int pages = watch.pagesOf(kGameOver);
   EXPECT_GE(pages, 42);
   EXPECT_LE(pages, 43);
@@ -576,7 +576,7 @@ TEST_P(DemoBytes, EndTheDemoAtAnEscByte) {
   ScreenWatch watch;
   runDemo();
   // The mission starts at frame 20 and every demo frame's updatePlayer counts one.
-  EXPECT_EQ(frameCount, 20 + GetParam().frames) << GetParam().name;
+  EXPECT_EQ(+frameCount, 20 + GetParam().frames) << GetParam().name;
   EXPECT_EQ(watch.pagesOf(kDemo), GetParam().frames) << GetParam().name;
   EXPECT_EQ(keyBits, 0);
   EXPECT_EQ(getInterruptVector(9), keyboardHandler);
