@@ -1,6 +1,7 @@
 // Mission files: the input as "mapl" + n, read by loadMission (arrays, cell records, palette, map
 // image), then the mission screen and a few hundred frames of play through playFrame with keys
-// derived from the input, for as long as the mission would go on. A file shorter than its arrays
+// derived from the input, for as long as the mission would go on, on the VGA or the EGA path; a
+// mission won in that time ends with its mission complete screen. A file shorter than its arrays
 // and palette, or one without "CMAP", stops the program by design; such inputs are skipped.
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int kFrames = 300;
 constexpr int kFramesPerKey = 6;
+constexpr uint8_t kEnterMake = 0x1C;
 // Every watched key but Enter (the pause screen waits for a key) and Esc (the program ends).
 constexpr uint8_t kPlayKeys = kKeyUp | kKeyDown | kKeyLeft | kKeyRight | kKeySpace;
 
@@ -30,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kCellRecordsOffset || !fuzzFileHolds(data, size, "CMAP")) return 0;
   const uint8_t n = static_cast<uint8_t>(1 + size % 10);
   const std::string name = missionFileName(n);
-  fuzzResetGame();
+  fuzzResetGame(size / 10 % 2 == 1);
   fuzzWriteFile(name, data, size);
   mission = n;
   loadMission(n);
@@ -46,6 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     keyBits = keys;
     playFrame();
     fuzzCheck(targetsLeft >= 0, "targetsLeft never drops below 0");
+  }
+  if (targetsLeft == 0) {
+    fuzzPressKeyIn(3, kEnterMake, 2);
+    missionCompleteScreen();
+    fuzzCheck(mission == n + 1, "a mission won leads to the next");
   }
   fuzzRestoreFile(name);
   return 0;

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs every fuzz target of a fuzz build (cmake -DTCGAME_FUZZ=ON with clang) for SECONDS each
-# (default 60) over its seed corpus, made afresh from the build's data set. Fails when any target
+# (default 60) over its seed corpus, made afresh from the build's data set (the inputs a run adds
+# are kept in BUILD_DIR/fuzz/corpus/<target> until the next run, which starts from the seeds again). Fails when any target
 # crashes, leaks, hangs (an input running longer than its timeout) or reports a sanitizer finding;
 # the failing input is kept as BUILD_DIR/fuzz/artifacts/<target>-*. Prints per target the
 # executions and the seconds run.   Usage: tools/run-fuzz.sh BUILD_DIR [SECONDS]
@@ -17,6 +18,7 @@ seeds="$build/fuzz/seeds"
 rm -rf "$seeds"
 "$build/fuzz/tcgame-fuzz-seeds" "$dataset" "$seeds"
 mkdir -p "$build/fuzz/corpus" "$build/fuzz/artifacts" "$build/fuzz/logs"
+# The targets work in a private directory of their own: every path they get must be absolute.
 
 # The largest input each loader gets: a little more than the file it reads ever holds.
 max_len() {
@@ -40,6 +42,7 @@ printf '%-14s %12s %9s  %s\n' target executions seconds result
 for t in $targets; do
   corpus="$build/fuzz/corpus/$t"
   log="$build/fuzz/logs/$t.log"
+  rm -rf "$corpus"
   mkdir -p "$corpus"
   dict=""
   case $t in picture | mission | title_palette) dict="-dict=$seeds/chunks.dict" ;; esac
