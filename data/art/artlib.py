@@ -169,7 +169,7 @@ def lambert(nx, ny, nz):
     return max(0.0, nx * LX + ny * LY + nz * LZ)
 
 
-def ellipsoid(c, cx, cy, rx, ry, ramp, spec=True, dither=False, inside=None, lift=0.0):
+def ellipsoid(c, cx, cy, rx, ry, ramp, highlight=True, dither=False, inside=None, lift=0.0):
     """Shaded ellipsoid (sphere when rx == ry) centred at (cx, cy)."""
     for y in range(int(cy - ry - 1), int(cy + ry + 2)):
         for x in range(int(cx - rx - 1), int(cx + rx + 2)):
@@ -182,7 +182,7 @@ def ellipsoid(c, cx, cy, rx, ry, ramp, spec=True, dither=False, inside=None, lif
                 continue
             nz = math.sqrt(1.0 - d)
             t = clamp(lambert(dx, dy, nz) * 1.05 + lift, 0, 1)
-            if spec and t > 0.97:
+            if highlight and t > 0.97:
                 t = 1.0
             col = dither_pick(ramp, t, x, y) if dither else ramp_pick(ramp, t)
             c.set(x, y, col)
