@@ -43,6 +43,8 @@ void checkCommandLine() {
   }
 }
 
+}  // namespace
+
 void setUpTables() {
   std::memset(&playerShots[1], 0, sizeof playerShots[1]);
   playerShots[1].x = 10;
@@ -63,6 +65,8 @@ void setUpTables() {
   std::memset(enemyShots.active, 0, sizeof enemyShots.active);
   std::memset(cellCooldown, 0, sizeof cellCooldown);
 }
+
+namespace {
 
 // A missing sprite bank or font would leave the game drawing nothing; stop and name the file.
 // The handlers are removed first, as at every stop after they are installed.

@@ -3,6 +3,8 @@
 #pragma once
 
 void startUp();
+// The player-shot presets, the templates, and every active flag and cell cooldown cleared.
+void setUpTables();
 [[noreturn]] void quitGame();
 void waitKeyOrQuit();
 // The orderly end shared by every way out: handlers removed, text mode, "best" written.

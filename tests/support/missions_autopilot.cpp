@@ -9,6 +9,7 @@
 
 #include "flow/interludes.h"
 #include "flow/main_loop.h"
+#include "flow/startup.h"
 #include "gfx/display.h"
 #include "gfx/pictures.h"
 #include "gfx/sprites.h"
@@ -193,22 +194,7 @@ std::string setUpGameInProcess() {
   hostSettings.builtinData = false;
   egaMode = false;
   setVideoMode(0x0D);
-  std::memset(&playerShots[1], 0, sizeof playerShots[1]);
-  playerShots[1].x = 10;
-  playerShots[1].hitPoints = 1;
-  playerShots[1].ticks = 10;
-  playerShots[1].frame = 9;
-  playerShots[1].width = 10;
-  playerShots[1].height = 10;
-  playerShots[2] = playerShots[1];
-  playerShots[3] = playerShots[1];
-  std::memset(playerShotActive, 0, sizeof playerShotActive);
-  initTemplates();
-  std::memset(enemies.active, 0, sizeof enemies.active);
-  std::memset(enemyShots.active, 0, sizeof enemyShots.active);
-  std::memset(bonuses.active, 0, sizeof bonuses.active);
-  std::memset(explosions.active, 0, sizeof explosions.active);
-  std::memset(cellCooldown, 0, sizeof cellCooldown);
+  setUpTables();
   // The start-up values of everything that lives across missions.
   randomSeed = 0;
   spawnTick = 0;
