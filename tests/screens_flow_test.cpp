@@ -34,7 +34,6 @@ constexpr int kGameOver = static_cast<int>(Screen::kGameOver);
 constexpr int kPause = static_cast<int>(Screen::kPause);
 constexpr int kFinal = static_cast<int>(Screen::kFinal);
 constexpr int kDemo = static_cast<int>(Screen::kDemo);
-constexpr int kTitle = static_cast<int>(Screen::kTitle);
 
 // Fixture sprites are solid blocks: sprite k has colour k % 15 + 1.
 uint8_t spriteColour(int k) { return static_cast<uint8_t>(k % 15 + 1); }
