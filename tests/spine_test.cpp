@@ -238,3 +238,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, DisplayPath,
                          });
 
 }  // namespace
+
+namespace {
+
+TEST(KeyScript, AnUnreadableLineIsReportedWithItsNumberAndTheRunDoesNotStart) {
+  const std::string dir = makeTempDir();
+  {
+    std::ofstream keys(dir + "/keys.txt");
+    keys << "# fine so far\n10 +enter\n\n20 +jump\n";
+  }
+  const ProgramResult r = runProgram(
+      TCGAME_BINARY, {}, headless({{"TCGAME_KEYS", dir + "/keys.txt"}, {"TCGAME_STOP_AT", "100"}}), dir);
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(r.err.find("4"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("WAIT A MONENT"), std::string::npos) << "the game must not have started";
+}
+
+// A file in the current directory wins over the built-in one of the same name, whatever its case.
+TEST(DataSet, ALocalFileWinsNameByNameAndTheConsoleSaysSo) {
+  const std::string dir = makeTempDir();
+  writeBytes(dir + "/CFG", {2, 2, 0});
+  {
+    std::ofstream keys(dir + "/keys.txt");
+    keys << "250 +enter\n256 -enter\n";
+  }
+  const ProgramResult r = runProgram(TCGAME_BINARY, {},
+                                     headless({{"TCGAME_KEYS", dir + "/keys.txt"},
+                                               {"TCGAME_TRACE", dir + "/trace.txt"},
+                                               {"TCGAME_STOP_AT", "1000"}}),
+                                     dir);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("current directory"), std::string::npos) << r.out;
+  bool introOfMission2 = false;
+  for (const std::string& line : readLines(dir + "/trace.txt"))
+    introOfMission2 = introOfMission2 || line.find("screen=intro mission=2 ") != std::string::npos;
+  EXPECT_TRUE(introOfMission2);
+}
+
+}  // namespace
