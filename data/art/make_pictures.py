@@ -232,7 +232,12 @@ def quantise256(sc):
     q = img.quantize(colors=255, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
     flat = q.getpalette()[:255 * 3]
     pal = [tuple(flat[i:i + 3]) for i in range(0, len(flat), 3)]
-    return list(q.getdata()), pal
+    px = list(q.getdata())
+    # The title's reveal blanks lines with colour 0: make entry 0 the darkest colour.
+    darkest = min(range(len(pal)), key=lambda i: sum(pal[i]))
+    pal[0], pal[darkest] = pal[darkest], pal[0]
+    swap = {0: darkest, darkest: 0}
+    return [swap.get(v, v) for v in px], pal
 
 
 def band(n):
