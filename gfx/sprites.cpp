@@ -178,3 +178,8 @@ void drawSilhouette(const SpriteBank& bank, uint16_t index, int16_t x, int16_t y
   Sprite sprite;
   if (spriteRecord(bank, index, sprite)) drawSilhouette(sprite, x, y);
 }
+
+void drawShadow(const SpriteBank& bank, uint16_t index, int16_t x, int16_t y) {
+  shadowColour = 0;
+  drawSilhouette(bank, index, static_cast<int16_t>(x + 3), static_cast<int16_t>(y + 3));
+}

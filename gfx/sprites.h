@@ -35,6 +35,9 @@ bool spriteRecord(const SpriteBank& bank, uint16_t index, Sprite& sprite);
 void drawSprite(const SpriteBank& bank, uint16_t index, int16_t x, int16_t y);
 void drawSprite(const Sprite& sprite, int16_t x, int16_t y);
 void drawSilhouette(const SpriteBank& bank, uint16_t index, int16_t x, int16_t y);
+// An object's shadow: its silhouette in colour 0, three pixels right of and three lines below
+// (x, y). Leaves shadowColour at 0.
+void drawShadow(const SpriteBank& bank, uint16_t index, int16_t x, int16_t y);
 void drawSilhouette(const Sprite& sprite, int16_t x, int16_t y);
 // Fills the set bits of a height x width-byte mask at (x, y) of the play window with colour, by
 // set/reset through the bit mask; leaves bit mask 0xFF and enable set/reset 0.

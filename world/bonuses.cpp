@@ -75,8 +75,7 @@ void pickUp(uint8_t kind) {
 }
 
 void drawBonus(const GameObject& b) {
-  shadowColour = 0;
-  drawSilhouette(shipsBank, b.frame, static_cast<int16_t>(b.x + 3), static_cast<int16_t>(b.y + 3));
+  drawShadow(shipsBank, b.frame, b.x, b.y);
   drawSprite(shipsBank, b.frame, b.x, b.y);
   shadowColour = 7;
 }

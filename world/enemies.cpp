@@ -178,8 +178,7 @@ void testShots(int i) {
 }
 
 void drawEnemy(const GameObject& e) {
-  shadowColour = 0;
-  drawSilhouette(shipsBank, e.frame, static_cast<int16_t>(e.x + 3), static_cast<int16_t>(e.y + 3));
+  drawShadow(shipsBank, e.frame, e.x, e.y);
   shadowColour = 7;
   drawSprite(shipsBank, e.frame, e.x, e.y);
 }

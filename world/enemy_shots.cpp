@@ -32,8 +32,7 @@ int16_t clampSpeed(int v) {
 bool outOfBounds(const GameObject& s) { return s.x < -20 || s.x > 325 || s.y < -100 || s.y > 250; }
 
 void drawShot(const GameObject& s) {
-  shadowColour = 0;
-  drawSilhouette(shipsBank, s.frame, static_cast<int16_t>(s.x + 3), static_cast<int16_t>(s.y + 3));
+  drawShadow(shipsBank, s.frame, s.x, s.y);
   shadowColour = 7;
   drawSilhouette(shipsBank, s.frame, s.x, s.y);
 }

@@ -95,7 +95,7 @@ void move() {
 void drawShip() {
   shadowColour = 0;
   if (shipVisible == 1 || frameCount % 2 == 0) {
-    drawSilhouette(shipsBank, player.frame, static_cast<int16_t>(player.x + 3), static_cast<int16_t>(player.y + 3));
+    drawShadow(shipsBank, player.frame, player.x, player.y);
     drawSprite(shipsBank, player.frame, player.x, player.y);
   }
   shadowColour = 7;
@@ -125,8 +125,7 @@ void updateViewPosition() {
 
 // A shot as a solid shape (colour 7, or 14 with the super gun) over its colour-0 shadow.
 void drawShot(const GameObject& shot) {
-  shadowColour = 0;
-  drawSilhouette(shipsBank, shot.frame, static_cast<int16_t>(shot.x + 3), static_cast<int16_t>(shot.y + 3));
+  drawShadow(shipsBank, shot.frame, shot.x, shot.y);
   shadowColour = shotPower == 1 ? 7 : 14;
   drawSilhouette(shipsBank, shot.frame, shot.x, shot.y);
   shadowColour = 7;
