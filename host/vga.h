@@ -63,7 +63,14 @@ inline uint8_t videoRead(uint16_t offset) {
   return result;
 }
 
-// One CPU write of display memory through write modes 0..3 (the game uses 0 and 1).
+// Each bit of a 4-bit plane set spread into a byte of a 32-bit word, plane 0 in the low byte.
+inline constexpr uint32_t kPlaneBitsSpread[16] = {
+    0x00000000, 0x000000FF, 0x0000FF00, 0x0000FFFF, 0x00FF0000, 0x00FF00FF, 0x00FFFF00, 0x00FFFFFF,
+    0xFF000000, 0xFF0000FF, 0xFF00FF00, 0xFF00FFFF, 0xFFFF0000, 0xFFFF00FF, 0xFFFFFF00, 0xFFFFFFFF};
+inline uint32_t spreadPlaneBits(uint8_t planes) { return kPlaneBitsSpread[planes & 0x0F]; }
+
+// One CPU write of display memory through write modes 0..3 (the game uses 0 and 1). The four
+// planes are worked on at once as the four bytes of a 32-bit word.
 inline void videoWrite(uint16_t offset, uint8_t value) {
   if (vga.mode == 0x13) {
     vga.planes[offset & 3][offset >> 2] = value;
@@ -78,25 +85,30 @@ inline void videoWrite(uint16_t offset, uint8_t value) {
   const int rotate = vga.functionSelect & 7;
   const uint8_t rotated = static_cast<uint8_t>((value >> rotate) | (value << ((8 - rotate) & 7)));
   const uint8_t op = (vga.functionSelect >> 3) & 3;
-  // Write mode 3 ANDs the rotated CPU byte into the bit mask and writes set/reset on all planes.
-  const uint8_t mask = writeMode == 3 ? static_cast<uint8_t>(vga.bitMask & rotated) : vga.bitMask;
-  for (int p = 0; p < 4; ++p) {
-    if (((vga.mapMask >> p) & 1) == 0) continue;
-    uint8_t data = rotated;
-    if (writeMode == 2) {
-      data = ((value >> p) & 1) ? 0xFF : 0x00;
-    } else if (writeMode == 3 || ((vga.enableSetReset >> p) & 1)) {
-      data = ((vga.setReset >> p) & 1) ? 0xFF : 0x00;
-    }
-    const uint8_t l = vga.latch[p];
-    switch (op) {
-      case 1: data &= l; break;
-      case 2: data |= l; break;
-      case 3: data ^= l; break;
-      default: break;
-    }
-    vga.planes[p][offset] = static_cast<uint8_t>((data & mask) | (l & ~mask));
+  const uint32_t latches = static_cast<uint32_t>(vga.latch[0]) | static_cast<uint32_t>(vga.latch[1]) << 8 |
+                           static_cast<uint32_t>(vga.latch[2]) << 16 | static_cast<uint32_t>(vga.latch[3]) << 24;
+  const uint32_t setReset = spreadPlaneBits(vga.setReset);
+  uint32_t data;
+  if (writeMode == 2) {
+    data = spreadPlaneBits(value & 0x0F);
+  } else if (writeMode == 3) {  // set/reset on all planes
+    data = setReset;
+  } else {  // write mode 0: set/reset replaces the CPU byte on the planes it is enabled for
+    const uint32_t enabled = spreadPlaneBits(vga.enableSetReset);
+    data = (rotated * 0x01010101u & ~enabled) | (setReset & enabled);
   }
+  switch (op) {
+    case 1: data &= latches; break;
+    case 2: data |= latches; break;
+    case 3: data ^= latches; break;
+    default: break;
+  }
+  // Write mode 3 ANDs the rotated CPU byte into the bit mask.
+  const uint8_t mask = writeMode == 3 ? static_cast<uint8_t>(vga.bitMask & rotated) : vga.bitMask;
+  const uint32_t mask32 = mask * 0x01010101u;
+  const uint32_t result = (data & mask32) | (latches & ~mask32);
+  for (int p = 0; p < 4; ++p)
+    if ((vga.mapMask >> p) & 1) vga.planes[p][offset] = static_cast<uint8_t>(result >> (8 * p));
 }
 
 // Host side: the BIOS mode set with the register defaults a VGA BIOS loads (clears memory).
