@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "kit/formats.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -26,28 +27,6 @@ std::vector<uint8_t> paletteBytes() {
   return bytes;
 }
 
-// ByteRun1 packing of one row of one plane: runs of two or more equal bytes as repeats, the rest
-// as literals. A 320x200 picture must be packed to fit the game's 32000-byte file buffer.
-void packRow(const uint8_t* row, int n, std::vector<uint8_t>& out) {
-  int i = 0;
-  while (i < n) {
-    int run = 1;
-    while (i + run < n && run < 128 && row[i + run] == row[i]) ++run;
-    if (run >= 2) {
-      out.push_back(static_cast<uint8_t>(257 - run));
-      out.push_back(row[i]);
-      i += run;
-      continue;
-    }
-    int literal = 1;
-    while (i + literal < n && literal < 128 && (i + literal + 1 >= n || row[i + literal] != row[i + literal + 1]))
-      ++literal;
-    out.push_back(static_cast<uint8_t>(literal - 1));
-    out.insert(out.end(), row + i, row + i + literal);
-    i += literal;
-  }
-}
-
 uint8_t titleColour(int x, int line) { return static_cast<uint8_t>((x / 20 + line / 25) % 16); }
 
 }  // namespace
@@ -62,40 +41,15 @@ void fixtureColour(int k, uint8_t rgb6[3]) {
   rgb6[2] = levels[(k & 1) ? 3 - ((k >> 2) & 3) : ((k >> 1) & 1) * 2];
 }
 
+// A packed 16-colour picture, written by the data kit's picture writer.
 std::vector<uint8_t> fixturePicture(uint8_t (*colourAt)(int x, int line)) {
-  std::vector<uint8_t> body;
-  for (int line = 0; line < 200; ++line) {
-    for (int plane = 0; plane < 4; ++plane) {
-      uint8_t row[40];
-      for (int column = 0; column < 40; ++column) {
-        uint8_t byte = 0;
-        for (int bit = 0; bit < 8; ++bit)
-          if ((colourAt(8 * column + bit, line) >> plane) & 1) byte |= static_cast<uint8_t>(0x80 >> bit);
-        row[column] = byte;
-      }
-      packRow(row, 40, body);
-    }
-  }
-  std::vector<uint8_t> bmhd(20, 0);
-  bmhd[0] = 0x01, bmhd[1] = 0x40;  // width 320
-  bmhd[2] = 0x00, bmhd[3] = 0xC8;  // height 200
-  bmhd[8] = 4;                     // planes
-  bmhd[10] = 1;                    // compression: ByteRun1 (file offset 30)
-  const std::vector<uint8_t> cmap = paletteBytes();
-  std::vector<uint8_t> file;
-  putTag(file, "FORM");
-  put32be(file, static_cast<uint32_t>(4 + 8 + bmhd.size() + 8 + cmap.size() + 8 + body.size()));
-  putTag(file, "ILBM");
-  putTag(file, "BMHD");
-  put32be(file, static_cast<uint32_t>(bmhd.size()));
-  file.insert(file.end(), bmhd.begin(), bmhd.end());
-  putTag(file, "CMAP");
-  put32be(file, static_cast<uint32_t>(cmap.size()));
-  file.insert(file.end(), cmap.begin(), cmap.end());
-  putTag(file, "BODY");
-  put32be(file, static_cast<uint32_t>(body.size()));
-  file.insert(file.end(), body.begin(), body.end());
-  return file;
+  tcdata::Picture picture;
+  for (int line = 0; line < 200; ++line)
+    for (int x = 0; x < 320; ++x) picture.pixels[320 * line + x] = colourAt(x, line);
+  const std::vector<uint8_t> palette = paletteBytes();
+  for (int k = 0; k < 16; ++k) picture.palette[k] = {palette[3 * k], palette[3 * k + 1], palette[3 * k + 2]};
+  picture.hasPalette = true;
+  return tcdata::writePicture(picture, true);
 }
 
 std::vector<uint8_t> fixtureMission(const std::vector<int>& targetCells, int8_t hp) {
