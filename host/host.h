@@ -20,6 +20,13 @@ struct HostSettings {
   bool builtinData = true;        // TCGAME_BUILTIN
   int scale = 3;                  // TCGAME_SCALE
   bool fullscreen = false;        // TCGAME_FULLSCREEN
+  std::string filter = "sharp";   // TCGAME_FILTER: sharp, nearest, smooth
+  std::string aspect = "4:3";     // TCGAME_ASPECT: 4:3, square
+  bool vsync = true;              // TCGAME_VSYNC: 1, 0
+  std::string configFile;         // TCGAME_CONFIG: FILE, none (empty: the default place)
+  int volume = 100;               // the speaker's loudness, 0..100
+  std::string audioDevice;        // SDL's name of the audio device (empty: the default one)
+  int latencyMs = 20;             // the audio buffer's target fill
 };
 
 extern HostSettings hostSettings;

@@ -105,5 +105,10 @@ bool readHostSettings(EnvironmentLookup lookup, HostSettings& settings, std::vec
   settings.builtinData = r.choice("TCGAME_BUILTIN", {"on", "off"}, 0) == 0;
   settings.scale = static_cast<int>(r.number("TCGAME_SCALE", 1, 16, 3));
   settings.fullscreen = r.choice("TCGAME_FULLSCREEN", {"0", "1"}, 0) == 1;
+  static const char* const kFilters[] = {"sharp", "nearest", "smooth"};
+  settings.filter = kFilters[r.choice("TCGAME_FILTER", {"sharp", "nearest", "smooth"}, 0)];
+  settings.aspect = r.choice("TCGAME_ASPECT", {"4:3", "square"}, 0) == 0 ? "4:3" : "square";
+  settings.vsync = r.choice("TCGAME_VSYNC", {"1", "0"}, 0) == 0;
+  settings.configFile = r.get("TCGAME_CONFIG");
   return errors.empty();
 }

@@ -724,8 +724,12 @@ TEST(Settings, DefaultsAndTheClockFollowingTheVideo) {
   fakeEnvironment = {{"TCGAME_VIDEO", "none"}, {"TCGAME_CLOCK", "real"}, {"TCGAME_HZ", "60"},
                      {"TCGAME_ADAPTER", "ega"}, {"TCGAME_STOP_AT", "0"}, {"TCGAME_BUILTIN", "off"},
                      {"TCGAME_SCALE", "5"}, {"TCGAME_FULLSCREEN", "1"}, {"TCGAME_CAPTURE_AT", "1, 20,3"},
-                     {"TCGAME_AUDIO", "wav:out.wav"}};
+                     {"TCGAME_AUDIO", "wav:out.wav"}, {"TCGAME_FILTER", "smooth"}, {"TCGAME_ASPECT", "square"},
+                     {"TCGAME_VSYNC", "0"}};
   ASSERT_TRUE(readHostSettings(fakeLookup, s, errors)) << errors[0];
+  EXPECT_EQ(s.filter, "smooth");
+  EXPECT_EQ(s.aspect, "square");
+  EXPECT_FALSE(s.vsync);
   EXPECT_FALSE(s.virtualClock);
   EXPECT_EQ(s.hz, 60u);
   EXPECT_TRUE(s.egaAdapter);
@@ -763,7 +767,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadSetting{"TCGAME_AUDIO", "speaker"}, BadSetting{"TCGAME_STOP_AT", "soon"},
                     BadSetting{"TCGAME_CAPTURE_AT", "1,,2"}, BadSetting{"TCGAME_CAPTURE_AT", "x"},
                     BadSetting{"TCGAME_BUILTIN", "yes"}, BadSetting{"TCGAME_SCALE", "0"},
-                    BadSetting{"TCGAME_SCALE", "100"}, BadSetting{"TCGAME_FULLSCREEN", "true"}));
+                    BadSetting{"TCGAME_SCALE", "100"}, BadSetting{"TCGAME_FULLSCREEN", "true"},
+                    BadSetting{"TCGAME_FILTER", "blur"}, BadSetting{"TCGAME_ASPECT", "16:9"},
+                    BadSetting{"TCGAME_VSYNC", "on"}));
 
 // --- Files -----------------------------------------------------------------------------------
 
