@@ -13,7 +13,7 @@ DEV_OPTIONS = -DTCGAME_WERROR=ON -DTCGAME_TESTS=ON
 PROGRAMS = tcgame tcgame-endless tcdata
 
 ROLES = play test fuzz
-.PHONY: deps $(ROLES:%=deps-%) programs build play test bench fuzz asan clean
+.PHONY: deps $(ROLES:%=deps-%) programs build play test bench release fuzz asan clean
 
 deps: deps-test
 $(ROLES:%=deps-%):
@@ -38,6 +38,13 @@ test: build
 bench: build
 	./$(BUILD)/bench/tcgame-bench
 
+# The build a distribution makes (GCC, Release: -O3, where the optimiser's warnings appear), as
+# errors, with every suite run against it.
+release: deps-test
+	@$(call configure,build-release,-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ $(DEV_OPTIONS))
+	@cmake --build build-release -j $(JOBS)
+	cd build-release && ctest --output-on-failure -j $(JOBS)
+
 fuzz: deps-fuzz
 	@$(call configure,build-fuzz,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTCGAME_FUZZ=ON -DTCGAME_WERROR=ON -DTCGAME_TESTS=OFF)
 	@cmake --build build-fuzz -j $(JOBS)
@@ -49,4 +56,4 @@ asan: deps-test
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) build-asan build-fuzz build-release
