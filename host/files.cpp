@@ -178,3 +178,5 @@ std::string hostDataSetDescription() {
 }
 
 std::string hostBestDirectory() { return bestDirectory(); }
+std::string hostHomeDirectory() { return homeDirectory(); }
+bool hostMakeDirectories(const std::string& dir) { return makeDirectories(dir); }

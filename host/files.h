@@ -16,6 +16,9 @@ std::string hostDataSetDescription();
 
 // Host side: the directory where "best" is read and written (see above).
 std::string hostBestDirectory();
+// Host side: the user's home folder ("" when unknown), and a folder made with its parents.
+std::string hostHomeDirectory();
+bool hostMakeDirectories(const std::string& dir);
 
 // The data set built into the program: name and bytes of each file.
 struct BuiltinFile {
