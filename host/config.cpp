@@ -2,14 +2,10 @@
 // environment over it.
 #include "host/config.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <toml++/toml.h>
 
@@ -19,7 +15,7 @@ namespace {
 
 constexpr const char* kFolderName = "tcgame";
 constexpr const char* kFileName = "tcgame.toml";
-constexpr off_t kLargestFile = 1 << 20;  // far more than any settings file; a bigger one is a mistake
+constexpr uint64_t kLargestFile = 1 << 20;  // far more than any settings file; a bigger one is a mistake
 constexpr int kMostSkippedLines = 20;    // syntax errors before the whole file is given up
 constexpr size_t kCommentColumn = 36;
 
@@ -281,114 +277,34 @@ void readSection(const std::string& section, const toml::table& table, std::vect
   }
 }
 
-std::string directoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-enum class FileState { kRead, kMissing, kUnreadable };
-
-// The settings file's text. A FIFO or device is refused without waiting on it, and so is a
-// file too big to be a settings file.
-FileState readText(const std::string& path, std::string& text, std::string& why) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    why = std::strerror(errno);
-    return errno == ENOENT ? FileState::kMissing : FileState::kUnreadable;
-  }
+bool exists(const std::string& path) {
   struct stat st;
-  FileState state = FileState::kRead;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kLargestFile) {
-    why = "not a settings file (a regular file of at most 1 MiB)";
-    state = FileState::kUnreadable;
-  }
-  char chunk[4096];
-  while (state == FileState::kRead) {
-    const ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      why = std::strerror(errno);
-      state = FileState::kUnreadable;
-    }
-    if (n <= 0 || text.size() > static_cast<size_t>(kLargestFile)) break;
-    text.append(chunk, static_cast<size_t>(n));
-  }
-  close(fd);
-  return state;
-}
-
-bool writeAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Writes a file that does not exist yet, whole or not at all: a temporary file beside it,
-// synced, then moved into place only if the name is still free, so a file the player made in
-// the meantime is never replaced. false with why when it cannot be written; true with
-// `existed` when a file of the name turned up first.
-bool writeNewFile(const std::string& path, const std::string& text, bool& existed, std::string& why) {
-  existed = false;
-  const std::string dir = directoryOf(path);
-  if (!hostMakeDirectories(dir)) {
-    why = "cannot make the folder " + dir + ": " + std::strerror(errno);
-    return false;
-  }
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    why = std::strerror(errno);
-    return false;
-  }
-  const mode_t mask = umask(0);
-  umask(mask);
-  bool ok = fchmod(fd, 0666 & ~mask) == 0 && writeAll(fd, text) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (ok && renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
-    // Filesystems without that kind of rename still take a hard link, which never replaces either.
-    ok = (errno == EINVAL || errno == ENOSYS) && link(temp.c_str(), path.c_str()) == 0;
-  }
-  const int error = errno;
-  unlink(temp.c_str());  // gone after the rename; after a link the file lives on under its name
-  if (!ok) {
-    existed = error == EEXIST;
-    why = std::strerror(error);
-    return existed;
-  }
-  if (const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-    fsync(dfd);  // the new name itself reaches the disk
-    close(dfd);
-  }
-  return true;
+  return lstat(path.c_str(), &st) == 0;
 }
 
 // Reads the file onto settings and bindings; writes the defaults first when it is missing.
 void readConfigFile(const std::string& path, HostSettings& settings, Bindings& bindings, std::vector<std::string>& notes) {
-  std::string text, why;
-  FileState state = readText(path, text, why);
-  if (state == FileState::kMissing) {
-    bool existed = false;
-    if (!writeNewFile(path, defaultConfigText(), existed, why)) {
-      notes.push_back("tcgame: cannot write the settings file " + path + " (" + why + "); running on the default settings");
-      return;
-    }
-    if (!existed) {
+  std::vector<uint8_t> bytes;
+  std::string why;
+  bool read = hostReadRegularFile(path, kLargestFile, "a settings file", bytes, why);
+  if (!read && !exists(path)) {
+    const std::string text = defaultConfigText();
+    if (hostWriteNewFile(path, std::vector<uint8_t>(text.begin(), text.end()), why)) {
       notes.push_back("tcgame: wrote the default settings to " + path + " (edit it to change keys, window and sound)");
       return;
     }
-    state = readText(path, text, why);
+    if (!exists(path)) {
+      notes.push_back("tcgame: cannot write the settings file " + path + " (" + why + "); running on the default settings");
+      return;
+    }
+    // Another run wrote it first: read that one.
+    read = hostReadRegularFile(path, kLargestFile, "a settings file", bytes, why);
   }
-  if (state != FileState::kRead) {
+  if (!read) {
     notes.push_back("tcgame: cannot read the settings file " + path + " (" + why + "); running on the default settings");
     return;
   }
-  applyConfigText(text, path, settings, bindings, notes);
+  applyConfigText(std::string(bytes.begin(), bytes.end()), path, settings, bindings, notes);
 }
 
 }  // namespace
