@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -39,16 +41,20 @@ Loaded load(std::map<std::string, std::string> environment) {
   return l;
 }
 
+// The settings the file holds are the same in both.
+void expectSameFileSettings(const HostSettings& s, const HostSettings& expected) {
+  EXPECT_EQ(s.scale, expected.scale);
+  EXPECT_EQ(s.fullscreen, expected.fullscreen);
+  EXPECT_EQ(s.filter, expected.filter);
+  EXPECT_EQ(s.aspect, expected.aspect);
+  EXPECT_EQ(s.vsync, expected.vsync);
+  EXPECT_EQ(s.volume, expected.volume);
+  EXPECT_EQ(s.audioDevice, expected.audioDevice);
+  EXPECT_EQ(s.latencyMs, expected.latencyMs);
+}
+
 void expectDefaults(const Loaded& l) {
-  const HostSettings d;
-  EXPECT_EQ(l.settings.scale, d.scale);
-  EXPECT_EQ(l.settings.fullscreen, d.fullscreen);
-  EXPECT_EQ(l.settings.filter, d.filter);
-  EXPECT_EQ(l.settings.aspect, d.aspect);
-  EXPECT_EQ(l.settings.vsync, d.vsync);
-  EXPECT_EQ(l.settings.volume, d.volume);
-  EXPECT_EQ(l.settings.audioDevice, d.audioDevice);
-  EXPECT_EQ(l.settings.latencyMs, d.latencyMs);
+  expectSameFileSettings(l.settings, HostSettings{});
   EXPECT_TRUE(l.bindings == defaultBindings());
 }
 
@@ -116,14 +122,7 @@ TEST(ConfigFile, EverySettingReadsBackAsWritten) {
   std::vector<std::string> notes;
   applyConfigText(text, "t.toml", s, b, notes);
   EXPECT_TRUE(notes.empty()) << joined(notes);
-  EXPECT_EQ(s.scale, changed.scale);
-  EXPECT_EQ(s.fullscreen, changed.fullscreen);
-  EXPECT_EQ(s.filter, changed.filter);
-  EXPECT_EQ(s.aspect, changed.aspect);
-  EXPECT_EQ(s.vsync, changed.vsync);
-  EXPECT_EQ(s.volume, changed.volume);
-  EXPECT_EQ(s.audioDevice, changed.audioDevice);
-  EXPECT_EQ(s.latencyMs, changed.latencyMs);
+  expectSameFileSettings(s, changed);
   EXPECT_EQ(b.keys[kGameUp], std::vector<SDL_Keycode>{SDLK_w});
   EXPECT_EQ(b.keys[kGameQuit], (std::vector<SDL_Keycode>{SDLK_q, SDLK_ESCAPE}));
   EXPECT_EQ(b.deadZone, 30);
@@ -406,6 +405,35 @@ TEST(ConfigProgram, ABadSettingIsReportedAndTheGameStarts) {
   EXPECT_NE(first.err.find("wrote the default settings to " + dir + "/new.toml"), std::string::npos) << first.err;
   const std::vector<uint8_t> written = readBytes(dir + "/new.toml");
   EXPECT_EQ(std::string(written.begin(), written.end()), defaultConfigText());
+}
+
+// SDL's disk audio driver writes what the device plays into the file the device's name gives.
+TEST(ConfigProgram, TheSoundSectionPicksTheDeviceAndItsLoudness) {
+  const std::string dir = makeTempDir();
+  const std::string text = "[sound]\nvolume = 50\ndevice = \"" + dir + "/named.raw\"\nlatency_ms = 60\n";
+  writeBytes(dir + "/s.toml", std::vector<uint8_t>(text.begin(), text.end()));
+  const std::string keys = "250 +enter\n256 -enter\n";  // the mission intro's fly-in sounds
+  writeBytes(dir + "/keys.txt", std::vector<uint8_t>(keys.begin(), keys.end()));
+  const ProgramResult r = runProgram(TCGAME_BINARY, {},
+                                     {{"TCGAME_VIDEO", "none"},
+                                      {"TCGAME_CLOCK", "real"},
+                                      {"TCGAME_AUDIO", "device"},
+                                      {"SDL_AUDIODRIVER", "disk"},
+                                      {"TCGAME_CONFIG", dir + "/s.toml"},
+                                      {"TCGAME_KEYS", dir + "/keys.txt"},
+                                      {"TCGAME_STOP_AT", "560"}},
+                                     dir);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  if (r.err.find("no audio device") != std::string::npos) GTEST_SKIP() << "this SDL has no disk audio driver: " << r.err;
+  const std::vector<uint8_t> raw = readBytes(dir + "/named.raw");
+  ASSERT_GT(raw.size(), 2u * 48000 * 5) << r.err;
+  int peak = 0;
+  for (size_t i = 0; i + 1 < raw.size(); i += 2)
+    peak = std::max(peak, std::abs(static_cast<int16_t>(raw[i] | raw[i + 1] << 8)));
+  // At full volume the speaker's square wave peaks a little above its amplitude of 10000; volume
+  // 50 is a quarter of that.
+  EXPECT_GT(peak, 2000);
+  EXPECT_LT(peak, 3100);
 }
 
 }  // namespace
