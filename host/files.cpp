@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/host.h"
+#include "host/settings.h"
 
 namespace {
 
