@@ -4,6 +4,10 @@
 
 #include <cstdio>
 
+namespace {
+bool outputFailed;  // an output of the run could not be written whole: the run ends with code 1
+}  // namespace
+
 void hostConsoleLine(const std::string& text) {
   std::fputs(text.c_str(), stdout);
   std::fputc('\n', stdout);
@@ -14,3 +18,11 @@ void hostErrorLine(const std::string& text) {
   std::fputs(text.c_str(), stderr);
   std::fputc('\n', stderr);
 }
+
+void hostReportOutputFailure(const std::string& line) {
+  hostErrorLine(line);
+  outputFailed = true;
+}
+
+bool hostOutputFailed() { return outputFailed; }
+void hostClearOutputFailure() { outputFailed = false; }
