@@ -9,7 +9,8 @@
 #include "host/audio_output.h"
 #include "host/audio_queue.h"
 #include "host/audio_synth.h"
-#include "host/host.h"
+#include "host/console.h"
+#include "host/settings.h"
 
 namespace {
 

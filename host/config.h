@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "host/bindings.h"
-#include "host/host.h"
 #include "host/settings.h"
 
 // The file a run reads, or "" when it reads none; "" with a note when there is no home folder to

@@ -310,7 +310,7 @@ class Translation : public testing::Test {
   static std::vector<uint8_t> key(SDL_Keycode key, SDL_Scancode position, bool down) {
     delivered.clear();
     bindingsKey(key, position, down);
-    keyboardControllerDeliver();
+    machineInterruptPoint();
     return delivered;
   }
 };
@@ -348,12 +348,12 @@ TEST_F(Translation, TheGameSeesTheBoundKeyAsItsOwn) {
   installKeyboard();
   bindingsKey(SDLK_LCTRL, SDL_SCANCODE_LCTRL, true);
   bindingsKey(SDLK_w, SDL_SCANCODE_W, true);
-  keyboardControllerDeliver();
+  machineInterruptPoint();
   EXPECT_EQ(keyBits, 0x11);
   EXPECT_EQ(delivered, kNothing) << "the game's handler took the bytes";
   bindingsKey(SDLK_LCTRL, SDL_SCANCODE_LCTRL, false);
   bindingsKey(SDLK_UP, SDL_SCANCODE_UP, true);  // bound to nothing: not a game key any more
-  keyboardControllerDeliver();
+  machineInterruptPoint();
   EXPECT_EQ(keyBits, 0x01);
   removeKeyboard();
 }
@@ -371,7 +371,7 @@ TEST_F(Translation, ControllerBindingsAndTheDeadZone) {
   auto step = [](auto change) {
     delivered.clear();
     change();
-    keyboardControllerDeliver();
+    machineInterruptPoint();
     return delivered;
   };
   EXPECT_EQ(step([] { bindingsPadButton(0, SDL_CONTROLLER_BUTTON_A, true); }), kNothing) << "A is fire no more";
