@@ -3,6 +3,10 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -390,6 +394,40 @@ void presentWithRenderer() {
   win->renderer = nullptr;
 }
 
+// Whether SDL's accelerated renderer runs on a GPU here, asked of a child process before this one
+// starts SDL's video: loading the GL driver only to find a software rasteriser would leave this
+// process with its threads and tens of megabytes for the whole run. No answer within a few
+// seconds counts as no.
+bool gpuPresent() {
+  int answer[2];
+  if (pipe(answer) != 0) return false;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(answer[0]);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, STDERR_FILENO);  // the GL driver's own notes
+    char yes = '0';
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      SDL_Window* window = SDL_CreateWindow("", 0, 0, 32, 32, SDL_WINDOW_HIDDEN);
+      SDL_Renderer* renderer = window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+      if (renderer != nullptr && onGpu(renderer)) yes = '1';
+    }
+    _exit(write(answer[1], &yes, 1) == 1 ? 0 : 1);
+  }
+  close(answer[1]);
+  char yes = '0';
+  if (child > 0) {
+    pollfd wait{answer[0], POLLIN, 0};
+    if (poll(&wait, 1, 5000) != 1 || read(answer[0], &yes, 1) != 1) {
+      yes = '0';
+      kill(child, SIGKILL);
+    }
+    waitpid(child, nullptr, 0);
+  }
+  close(answer[0]);
+  return yes == '1';
+}
+
 // The renderer for the GPU path, or nullptr when the window surface is the better way.
 SDL_Renderer* gpuRenderer(bool vsync) {
   SDL_Renderer* renderer =
@@ -415,6 +453,7 @@ void initialSize(int scale, int& w, int& h) {
 bool windowOpen(int scale, bool fullscreen, std::string& error) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT and SIGTERM are the host's
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the window surface is the CPU path itself
+  const bool gpu = gpuPresent();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
     error = SDL_GetError();
     return false;
@@ -433,7 +472,7 @@ bool windowOpen(int scale, bool fullscreen, std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(win->window, kWidth, win->aspect == PresentAspect::kSquare ? kHeight : kHeight * 6 / 5);
-  win->renderer = gpuRenderer(hostSettings.vsync);
+  win->renderer = gpu ? gpuRenderer(hostSettings.vsync) : nullptr;
   if (win->renderer == nullptr && SDL_GetWindowSurface(win->window) == nullptr) {
     error = SDL_GetError();
     windowClose();
