@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/icon.h"
 #include "host/keyboard_controller.h"
 #include "host/png_file.h"
 #include "host/present.h"
@@ -441,6 +442,16 @@ SDL_Renderer* gpuRenderer(bool vsync) {
   return renderer;
 }
 
+void setShipIcon() {
+  IconPicture icon;
+  if (!builtinShipIcon(icon)) return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.argb.data(), icon.size, icon.size, 32, icon.size * 4,
+                                                            SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) return;
+  SDL_SetWindowIcon(win->window, surface);
+  SDL_FreeSurface(surface);
+}
+
 // The window's size at the start: the picture at `scale` times its width, with its filter's rows.
 void initialSize(int scale, int& w, int& h) {
   w = kWidth * scale;
@@ -471,6 +482,7 @@ bool windowOpen(int scale, bool fullscreen, std::string& error) {
     windowClose();
     return false;
   }
+  setShipIcon();
   SDL_SetWindowMinimumSize(win->window, kWidth, win->aspect == PresentAspect::kSquare ? kHeight : kHeight * 6 / 5);
   win->renderer = gpu ? gpuRenderer(hostSettings.vsync) : nullptr;
   if (win->renderer == nullptr && SDL_GetWindowSurface(win->window) == nullptr) {

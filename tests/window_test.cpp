@@ -1,11 +1,12 @@
 // The window's presentation and manners: the scaler's picture for each filter against pixel rules
-// computed here, the letterbox, the hand-over that drops unchanged pictures.
+// computed here, the letterbox, the hand-over that drops unchanged pictures, the ship icon.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
+#include "host/icon.h"
 #include "host/present.h"
 
 namespace {
@@ -186,6 +187,55 @@ TEST(Mailbox, AnUnchangedPictureIsNotPresentedAndAChangedOneOnce) {
   EXPECT_FALSE(box.tryTake(taken));
   box.close();
   EXPECT_FALSE(box.take(taken)) << "a closed mailbox ends the presenter's wait";
+}
+
+// A bank of one 8 x 2 sprite: its top-left pixel colour 1, the next row's second pixel colour 8.
+std::vector<uint8_t> oneSpriteBank() {
+  const std::vector<uint8_t> record = {2, 1, 0x80, 0x40, 0x80, 0x00, 0, 0, 0, 0, 0x00, 0x40};
+  std::vector<uint8_t> bank = {1, 0, static_cast<uint8_t>(record.size()), 0, 0, 0};
+  for (uint8_t b : record) bank.push_back(b);
+  return bank;
+}
+
+TEST(Icon, TheShipIsItsFirstSpriteInThePaletteOnATransparentSquare) {
+  uint8_t palette[48] = {};
+  for (int i = 0; i < 48; ++i) palette[i] = static_cast<uint8_t>(5 * i + 1);
+  IconPicture icon;
+  ASSERT_TRUE(decodeShipIcon(oneSpriteBank(), palette, icon));
+  // 8 pixels wide, so 8 times enlarged, the two rows centred down the 64 x 64 square.
+  ASSERT_EQ(icon.size, 64);
+  auto at = [&](int x, int y) { return icon.argb[static_cast<size_t>(y * 64 + x)]; };
+  const uint32_t colour1 = 0xFF000000u | palette[3] << 16 | palette[4] << 8 | palette[5];
+  const uint32_t colour8 = 0xFF000000u | palette[24] << 16 | palette[25] << 8 | palette[26];
+  EXPECT_EQ(at(0, 24), colour1);
+  EXPECT_EQ(at(7, 31), colour1);
+  EXPECT_EQ(at(8, 32), colour8);
+  EXPECT_EQ(at(15, 39), colour8);
+  EXPECT_EQ(at(8, 24), 0u) << "outside the mask: transparent";
+  EXPECT_EQ(at(0, 23), 0u);
+  EXPECT_EQ(at(16, 32), 0u);
+}
+
+TEST(Icon, ABankTooShortForItsRecordGivesNone) {
+  uint8_t palette[48] = {};
+  IconPicture icon;
+  std::vector<uint8_t> bank = oneSpriteBank();
+  bank.pop_back();
+  EXPECT_FALSE(decodeShipIcon(bank, palette, icon));
+  EXPECT_FALSE(decodeShipIcon({1, 0}, palette, icon));
+  bank = oneSpriteBank();
+  bank[4] = 200;  // the first record starts past the data
+  EXPECT_FALSE(decodeShipIcon(bank, palette, icon));
+}
+
+TEST(Icon, TheBuiltInShipDecodes) {
+  IconPicture icon;
+  ASSERT_TRUE(builtinShipIcon(icon));
+  EXPECT_GE(icon.size, 32);
+  const size_t opaque = static_cast<size_t>(std::count_if(icon.argb.begin(), icon.argb.end(),
+                                                          [](uint32_t p) { return (p >> 24) == 0xFF; }));
+  EXPECT_GT(opaque, icon.argb.size() / 8);
+  EXPECT_LT(opaque, icon.argb.size());
 }
 
 }  // namespace
