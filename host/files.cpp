@@ -19,7 +19,8 @@
 #include <set>
 #include <string>
 
-#include "host/host.h"
+#include "host/console.h"
+#include "host/settings.h"
 
 namespace {
 
@@ -407,3 +408,5 @@ bool hostReadRegularFile(const std::string& path, uint64_t limit, const char* ki
   uint64_t size = 0;
   return readBounded(path, limit, limit, kind, contents, size, why) == ReadResult::kRead;
 }
+
+const BuiltinFile* builtinFileNamed(const std::string& name) { return findBuiltin(name); }

@@ -3,9 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 
-#include "host/files.h"
 
 namespace {
 
@@ -15,23 +13,14 @@ uint16_t word(const std::vector<uint8_t>& b, size_t at) {
   return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
 }
 
-const BuiltinFile* builtin(const char* name) {
-  uint32_t count = 0;
-  const BuiltinFile* files = builtinFiles(&count);
-  for (uint32_t i = 0; i < count; ++i)
-    if (std::string(files[i].name) == name) return &files[i];
-  return nullptr;
-}
-
-// The 48 bytes after the "CMAP" tag and its 4-byte length in a mission file, or nullptr.
-const uint8_t* missionPalette(const BuiltinFile& file) {
-  static constexpr char kTag[] = "CMAP";
-  for (uint32_t i = 0; i + 8 + 48 <= file.size; ++i)
-    if (std::memcmp(file.data + i, kTag, 4) == 0) return file.data + i + 8;
-  return nullptr;
-}
-
 }  // namespace
+
+// The 48 bytes after the "CMAP" tag and its 4-byte length.
+const uint8_t* findMissionPalette(const uint8_t* file, size_t size) {
+  for (size_t i = 0; i + 8 + 48 <= size; ++i)
+    if (std::memcmp(file + i, "CMAP", 4) == 0) return file + i + 8;
+  return nullptr;
+}
 
 bool decodeShipIcon(const std::vector<uint8_t>& bank, const uint8_t* palette, IconPicture& icon) {
   if (bank.size() < 6) return false;
@@ -63,12 +52,4 @@ bool decodeShipIcon(const std::vector<uint8_t>& bank, const uint8_t* palette, Ic
     }
   }
   return true;
-}
-
-bool builtinShipIcon(IconPicture& icon) {
-  const BuiltinFile* ships = builtin("ships.spr");
-  const BuiltinFile* mission = builtin("mapl1");
-  const uint8_t* palette = mission != nullptr ? missionPalette(*mission) : nullptr;
-  if (ships == nullptr || palette == nullptr) return false;
-  return decodeShipIcon(std::vector<uint8_t>(ships->data, ships->data + ships->size), palette, icon);
 }

@@ -1,6 +1,6 @@
-// The window's icon: the player's ship (sprite 0 of the built-in "ships.spr") in the colours of the
-// built-in first mission's palette, enlarged by a whole factor to about 64 pixels, centred on a
-// transparent square. No SDL here; the window hands the pixels to SDL.
+// The window's icon: the player's ship (sprite 0 of a sprite bank) in the colours of a mission
+// palette, enlarged by a whole factor to about 64 pixels, centred on a transparent square. The host
+// process makes it from the data set built into the program; the window hands it to SDL.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -14,5 +14,5 @@ struct IconPicture {
 // Sprite 0 of a sprite bank file in a palette of 16 RGB triples (8-bit components); false when
 // the bank is too short or its first record does not lie wholly inside it.
 bool decodeShipIcon(const std::vector<uint8_t>& bank, const uint8_t* palette, IconPicture& icon);
-// The ship from the data set built into the program; false when the program has none.
-bool builtinShipIcon(IconPicture& icon);
+// The 16 RGB triples of the "CMAP" chunk of a mission file, or nullptr when it has none.
+const uint8_t* findMissionPalette(const uint8_t* file, size_t size);

@@ -17,12 +17,13 @@
 #include <thread>
 #include <vector>
 
-#include "host/host.h"
-#include "host/icon.h"
+#include "host/clock.h"
+#include "host/console.h"
 #include "host/keyboard_controller.h"
+#include "host/machine_events.h"
 #include "host/png_file.h"
 #include "host/present.h"
-#include "host/session.h"
+#include "host/vga.h"
 
 namespace {
 
@@ -442,10 +443,10 @@ SDL_Renderer* gpuRenderer(bool vsync) {
   return renderer;
 }
 
-void setShipIcon() {
-  IconPicture icon;
-  if (!builtinShipIcon(icon)) return;
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.argb.data(), icon.size, icon.size, 32, icon.size * 4,
+void setIcon(const IconPicture& icon) {
+  if (icon.size == 0) return;
+  // SDL copies the pixels; it only reads them.
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon.argb.data()), icon.size, icon.size, 32, icon.size * 4,
                                                             SDL_PIXELFORMAT_ARGB8888);
   if (surface == nullptr) return;
   SDL_SetWindowIcon(win->window, surface);
@@ -459,9 +460,25 @@ void initialSize(int scale, int& w, int& h) {
   h = r.h;
 }
 
+// The window as a front-end of the machine: the shown picture at every retrace, input when the
+// machine asks for it.
+class WindowFrontEnd : public MachineFrontEnd {
+ public:
+  void retraceStarted(uint64_t) override {
+    vgaScanOut(scanOut);
+    windowPresent(scanOut);
+  }
+  void pumpInput() override { windowPumpEvents(); }
+
+ private:
+  uint32_t scanOut[kWidth * kHeight];
+};
+
+WindowFrontEnd windowFrontEnd;
+
 }  // namespace
 
-bool windowOpen(int scale, bool fullscreen, std::string& error) {
+bool windowOpen(int scale, bool fullscreen, std::string& error, const WindowLook& look) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT and SIGTERM are the host's
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the window surface is the CPU path itself
   const bool gpu = gpuPresent();
@@ -470,8 +487,8 @@ bool windowOpen(int scale, bool fullscreen, std::string& error) {
     return false;
   }
   win = new Window;
-  win->filter = presentFilterNamed(hostSettings.filter);
-  win->aspect = presentAspectNamed(hostSettings.aspect);
+  win->filter = presentFilterNamed(look.filter);
+  win->aspect = presentAspectNamed(look.aspect);
   int w, h;
   initialSize(scale, w, h);
   win->window = SDL_CreateWindow("tcgame", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
@@ -482,9 +499,9 @@ bool windowOpen(int scale, bool fullscreen, std::string& error) {
     windowClose();
     return false;
   }
-  setShipIcon();
+  setIcon(look.icon);
   SDL_SetWindowMinimumSize(win->window, kWidth, win->aspect == PresentAspect::kSquare ? kHeight : kHeight * 6 / 5);
-  win->renderer = gpu ? gpuRenderer(hostSettings.vsync) : nullptr;
+  win->renderer = gpu ? gpuRenderer(look.vsync) : nullptr;
   if (win->renderer == nullptr && SDL_GetWindowSurface(win->window) == nullptr) {
     error = SDL_GetError();
     windowClose();
@@ -493,6 +510,7 @@ bool windowOpen(int scale, bool fullscreen, std::string& error) {
   showCursorForMode();
   win->mailbox.repaint();  // black until the first picture
   win->presenter = std::thread(win->renderer != nullptr ? presentWithRenderer : presentToSurface);
+  machineSubscribe(&windowFrontEnd);
   return true;
 }
 
@@ -508,7 +526,7 @@ void windowPumpEvents() {
   while (pollEvent(e)) {
     switch (e.type) {
       case SDL_QUIT:
-        sessionShutdown();
+        machineRequestShutdown();
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
@@ -546,6 +564,7 @@ void windowPumpEvents() {
 
 void windowClose() {
   if (win == nullptr) return;
+  machineUnsubscribe(&windowFrontEnd);
   for (Pad& p : pads) {
     if (p.controller != nullptr) SDL_GameControllerClose(p.controller);
     p = Pad{};

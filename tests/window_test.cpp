@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "host/files.h"
 #include "host/icon.h"
 #include "host/present.h"
 
@@ -228,9 +229,15 @@ TEST(Icon, ABankTooShortForItsRecordGivesNone) {
   EXPECT_FALSE(decodeShipIcon(bank, palette, icon));
 }
 
-TEST(Icon, TheBuiltInShipDecodes) {
+TEST(Icon, TheBuiltInShipDecodesInTheFirstMissionsColours) {
+  const BuiltinFile* ships = builtinFileNamed("ships.spr");
+  const BuiltinFile* mission = builtinFileNamed("mapl1");
+  ASSERT_NE(ships, nullptr);
+  ASSERT_NE(mission, nullptr);
+  const uint8_t* palette = findMissionPalette(mission->data, mission->size);
+  ASSERT_NE(palette, nullptr);
   IconPicture icon;
-  ASSERT_TRUE(builtinShipIcon(icon));
+  ASSERT_TRUE(decodeShipIcon(std::vector<uint8_t>(ships->data, ships->data + ships->size), palette, icon));
   EXPECT_GE(icon.size, 32);
   const size_t opaque = static_cast<size_t>(std::count_if(icon.argb.begin(), icon.argb.end(),
                                                           [](uint32_t p) { return (p >> 24) == 0xFF; }));
