@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build play test bench fuzz asan clean
+.PHONY: deps build play test bench fuzz fuzz-long asan clean
 
 deps:
 	@./tools/install-deps.sh
@@ -24,6 +24,12 @@ fuzz: deps
 	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTCGAME_FUZZ=ON >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
 	./tools/run-fuzz.sh build-fuzz $(or $(FUZZ_SECONDS),60)
+
+# A long campaign: HOURS of wall time on JOBS cores, each target up to 10 million executions.
+fuzz-long: deps
+	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTCGAME_FUZZ=ON >/dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+	./tools/fuzz-long.sh build-fuzz $(or $(HOURS),1) $(JOBS)
 
 asan: deps
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTCGAME_SANITIZE=ON >/dev/null
