@@ -42,7 +42,6 @@ std::string nameOfPadInput(const PadInput& input);
 
 // The bindings in use from now on; forgets every held key and controller input.
 void bindingsUse(const Bindings& bindings);
-const Bindings& bindingsInUse();
 
 // The translations; each sends its scan codes to the keyboard controller. `key` is what the key
 // means in the desktop's layout (it picks the binding), `position` the physical key (it names the
