@@ -167,19 +167,7 @@ TEST_F(FrameTones, ThePauseOpeningAndClosingAreHeardWhole) {
   scrollOffset = 56000;
   keyBits = kKeyEnter;
   PageLog log;
-  ScreenWatch watch([](ScreenWatch& w) {
-    if (w.mark == 0 && w.ticks() >= 3) {
-      keyBits = 0;  // Enter released
-      w.mark = 1;
-    } else if (w.mark == 1 && w.pagesOf(static_cast<int>(Screen::kPause)) >= 14) {
-      keyBits = kKeySpace;
-      w.mark = 2;
-      w.markTick = w.ticks();
-    } else if (w.mark == 2 && w.ticks() >= w.markTick + 16) {
-      keyBits = 0;
-      w.mark = 3;
-    }
-  });
+  ScreenWatch watch(openAndClosePause);
   pauseScreen();
   showPage(drawPage);  // the page after the last closing frame
   const std::vector<SpeakerStep> steps = recordedSteps();
