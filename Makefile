@@ -24,7 +24,7 @@ DEB_OPTIONS = -DCMAKE_BUILD_TYPE=Release -DTCGAME_TESTS=OFF -DCMAKE_INSTALL_PREF
   "-DCMAKE_EXE_LINKER_FLAGS=$(shell $(DEB_FLAGS) LDFLAGS)"
 
 ROLES = play test fuzz package
-.PHONY: deps $(ROLES:%=deps-%) programs build play test bench release fuzz asan install deb clean
+.PHONY: deps $(ROLES:%=deps-%) programs build play test bench release fuzz fuzz-long asan install deb clean
 
 deps: deps-test
 $(ROLES:%=deps-%):
@@ -60,6 +60,12 @@ fuzz: deps-fuzz
 	@$(call configure,build-fuzz,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTCGAME_FUZZ=ON -DTCGAME_WERROR=ON -DTCGAME_TESTS=OFF)
 	@cmake --build build-fuzz -j $(JOBS)
 	./tools/run-fuzz.sh build-fuzz $(or $(FUZZ_SECONDS),60)
+
+# A long campaign: HOURS of wall time on JOBS cores, each target up to 10 million executions.
+fuzz-long: deps-fuzz
+	@$(call configure,build-fuzz,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTCGAME_FUZZ=ON -DTCGAME_WERROR=ON -DTCGAME_TESTS=OFF)
+	@cmake --build build-fuzz -j $(JOBS)
+	./tools/fuzz-long.sh build-fuzz $(or $(HOURS),1) $(JOBS)
 
 asan: deps-test
 	@$(call configure,build-asan,-DCMAKE_BUILD_TYPE=Debug -DTCGAME_SANITIZE=ON $(DEV_OPTIONS))
