@@ -30,12 +30,16 @@ constexpr int kAimSlack = 2;       // close enough: the ship moves 3 pixels a fr
 constexpr int kAheadLimit = 100;   // a target further ahead than this is flown towards first
 constexpr int kShotReach = 10;     // a target whose centre is this far ahead is shot upwards
 constexpr int kPassBeyond = 30;    // in line, the ship flies this far past the target's centre
+constexpr int kHarmfulNear = 30;   // a firing target is shot from between these distances below
+constexpr int kHarmfulFar = 68;
+constexpr bool kShootFromBelow = false;
+constexpr bool kAvoidCells = false;
 constexpr int kGiveUpFrames = 900; // frames on one target before trying another for a while
 constexpr int kBanFrames = 300;
 // Enemies ahead this far (lines above the ship) and no further off to the side are hunted.
 constexpr int kHuntNear = 8;
 constexpr int kHuntFar = 66;
-constexpr int kHuntWidth = 56;
+constexpr int kHuntWidth = 110;
 // Bonuses this far above or below the ship's line and off to the side are gone for.
 constexpr int kBonusAbove = 110;
 constexpr int kBonusBelow = 40;
@@ -50,6 +54,8 @@ constexpr int kRamDistance = 15;
 constexpr int kCloseGap = 8;       // a plan passing closer than this early on is less welcome
 constexpr int kCloseFrames = 14;
 constexpr int kInvisibleSafe = 20; // invisible for at least this long: nothing can hit the ship
+constexpr int kFreshTicks = 12;    // an object this young (ticks start at 10, +2 a frame) just came out
+constexpr int kCellMargin = 4;     // pixels kept clear of a firing or releasing cell
 
 // The eight directions clockwise from Up, as key bits, with their velocities.
 constexpr uint8_t kCompass[8] = {kKeyUp,   kKeyUp | kKeyRight,  kKeyRight, kKeyDown | kKeyRight,
@@ -101,6 +107,29 @@ void Pilot::look(Sight& sight) const {
   take(enemyShots, 4, 4, sight.shots);
   take(enemies, 16, 16, sight.enemies);
   take(bonuses, 16, 16, sight.bonuses);
+  // Shots and enemies seen in their first frame show where the map puts them out: a shot away
+  // from any enemy comes from a gun on a standing target, an enemy from a hangar.
+  sight.gunCells.clear();
+  sight.hangarCells.clear();
+  auto cellAt = [](int x, int y) {
+    if (x < 0 || x >= 320 || y < 0 || y >= 32 * kCell) return 0;
+    return 10 * (y / kCell) + x / kCell + 1;
+  };
+  for (int i = 1; i <= kEnemySlots; ++i) {
+    const GameObject& e = enemies.slot[i];
+    if (enemies.active[i] && e.ticks <= kFreshTicks) {
+      if (const int c = cellAt(e.x, e.y + sight.mapY)) sight.hangarCells.push_back(c);
+    }
+  }
+  for (int i = 1; i <= kEnemyShotSlots; ++i) {
+    const GameObject& s = enemyShots.slot[i];
+    if (!enemyShots.active[i] || s.ticks > kFreshTicks) continue;
+    bool fromEnemy = false;
+    for (const Seen& e : sight.enemies)
+      fromEnemy = fromEnemy || (std::abs(e.x - s.x) < 24 && std::abs(e.y - sight.mapY - s.y) < 24);
+    const int c = cellAt(s.x - s.vx, s.y - s.vy + sight.mapY);
+    if (!fromEnemy && c != 0 && (mapTargetLink[c] != 0 || mapTargetHp[c] > 0)) sight.gunCells.push_back(c);
+  }
   sight.firstRow = std::max(0, floorDiv(sight.mapY, kCell));
   sight.lastRow = std::min(31, floorDiv(sight.mapY + kViewLines - 1, kCell));
   for (int r = sight.firstRow; r <= sight.lastRow; ++r) {
@@ -115,6 +144,8 @@ void Pilot::remember(const Sight& sight) {
   for (int r = sight.firstRow; r <= sight.lastRow; ++r)
     for (int k = 0; k < 10; ++k) known_[10 * r + k + 1] = false;
   for (int c : sight.standing) known_[c] = true;
+  for (int c : sight.gunCells) gun_[c] = true;
+  for (int c : sight.hangarCells) hangar_[c] = true;
 }
 
 int Pilot::chooseGoal() const {
@@ -181,8 +212,18 @@ Pilot::Wish Pilot::targetWish() {
   } else {
     // In line: pass over the target and back, shooting ahead, so that the ship never hovers
     // where the target's gun or hangar puts its shots and enemies.
-    if (centre >= ship + kPassBeyond) upward_ = false;
-    if (centre <= ship - kPassBeyond) upward_ = true;
+    // A target that fires or releases enemies is shot from below, never flown over.
+    const bool harmful = kShootFromBelow && (gun_[goal_] || hangar_[goal_]);
+    if (harmful && centre <= ship) {
+      if (centre >= ship - kHarmfulNear) upward_ = false;
+      if (centre <= ship - kHarmfulFar) upward_ = true;
+    } else if (harmful) {  // from above, shooting down
+      if (centre <= ship + kShipSize + kHarmfulNear) upward_ = true;
+      if (centre >= ship + kShipSize + kHarmfulFar) upward_ = false;
+    } else {
+      if (centre >= ship + kPassBeyond) upward_ = false;
+      if (centre <= ship - kPassBeyond) upward_ = true;
+    }
     w.dirs = upward_ ? kKeyUp : kKeyDown;
     w.fire = true;
   }
@@ -253,30 +294,53 @@ Pilot::Wish Pilot::wish(const Sight& sight) {
 
 // The direction to fly: the wished one when what the pilot saw leaves it clear for the coming
 // frames, else the nearest direction (or a short swerve before the wish) that is clear, else the
-// one that keeps the ship whole the longest.
+// one least exposed, the soonest dangers counting most. Danger: the shots and enemies seen, flown
+// on in a straight line, and the cells seen firing or releasing enemies.
 uint8_t Pilot::safeDirection(const Sight& sight, uint8_t wanted) const {
   if (shipVisible == 0 && invisTimer > kInvisibleSafe) return wanted;
   const int want = compassIndex(wanted);
   const int current = compassIndex(static_cast<uint8_t>(lastKeys & 0x0F));
   const int top = viewTop();
+  // The dangerous cells near the view, as boxes over the map the ship's box must keep out of.
+  struct Box {
+    int x0, y0, x1, y1;
+  };
+  std::vector<Box> cells;
+  const int firstRow = std::max(0, floorDiv(top - kCell, kCell));
+  const int lastRow = std::min(31, floorDiv(top + kViewLines + kCell, kCell));
+  for (int r = firstRow; r <= lastRow; ++r) {
+    for (int k = 0; k < 10; ++k) {
+      const int c = 10 * r + k + 1, X = kCell * k, Y = kCell * r;
+      if (!kAvoidCells || c == goal_ || (mapTargetLink[c] != 0 && mapTargetLink[c] == mapTargetLink[goal_])) continue;
+      if (hangar_[c]) {
+        cells.push_back({X + 8 - kRamDistance - kCellMargin, Y + 8 - kRamDistance - kCellMargin,
+                         X + 8 + kRamDistance + kCellMargin, Y + 8 + kRamDistance + kCellMargin});
+      } else if (gun_[c] && known_[c]) {
+        cells.push_back({X - kShipSize - kCellMargin, Y - kShipSize - kCellMargin, X + 29 + kCellMargin,
+                         Y + 29 + kCellMargin});
+      }
+    }
+  }
   int bestCost = 0, bestDir = want;
   bool haveBest = false;
   for (int d = 0; d < 8; ++d) {
     for (int swerve : {kHorizon, kSwerveFrames}) {
       if (d == want && swerve != kHorizon) continue;
-      int sx = player.x, sy = top + kShipLine, mapY = top;
-      int hitAt = 0, closest = 1 << 20;
-      for (int k = 1; k <= kHorizon && hitAt == 0; ++k) {
+      int sx = player.x, mapY = top;
+      long exposure = 0;
+      int closest = 1 << 20;
+      for (int k = 1; k <= kHorizon; ++k) {
         const int dir = k <= swerve ? d : want;
         sx = std::clamp(sx + kCompassVx[dir], kLeftX, kRightX);
         mapY = std::clamp(mapY + kCompassVy[dir], kTopMapY, kBottomMapY);
-        sy = mapY + kShipLine;
+        const int sy = mapY + kShipLine;
         const int t = kReactionFrames + k;
+        bool hit = false;
         for (const Seen& s : sight.shots) {
           const int dx = s.x + s.vx * t - sx, dy = s.y + s.vy * t - sy;
           if (dx > -(s.w + kShotMargin) && dx < kShipSize + kShotMargin && dy > -(s.h + kShotMargin) &&
               dy < kShipSize + kShotMargin) {
-            hitAt = k;
+            hit = true;
             break;
           }
           if (k <= kCloseFrames) {
@@ -285,23 +349,21 @@ uint8_t Pilot::safeDirection(const Sight& sight, uint8_t wanted) const {
             closest = std::min(closest, std::max(gx, gy));
           }
         }
-        for (const Seen& e : sight.enemies) {
-          if (hitAt) break;
-          const int dx = e.x + e.vx * t - sx, dy = e.y + e.vy * t - sy;
-          if (std::abs(dx) < kRamDistance + kEnemyMargin && std::abs(dy) < kRamDistance + kEnemyMargin) hitAt = k;
+        for (size_t e = 0; e < sight.enemies.size() && !hit; ++e) {
+          const Seen& o = sight.enemies[e];
+          const int dx = o.x + o.vx * t - sx, dy = o.y + o.vy * t - sy;
+          hit = std::abs(dx) < kRamDistance + kEnemyMargin && std::abs(dy) < kRamDistance + kEnemyMargin;
         }
+        for (size_t b = 0; b < cells.size() && !hit; ++b)
+          hit = sx > cells[b].x0 && sx < cells[b].x1 && sy > cells[b].y0 && sy < cells[b].y1;
+        if (hit) exposure += kHorizon + 1 - k;
       }
       const int turn = std::min(std::abs(d - want), 8 - std::abs(d - want));
-      int cost;
-      if (hitAt == 0) {
-        cost = 10 * turn + (swerve == kHorizon ? 0 : 3) + (d == current ? 0 : 1);
-        if (closest < kCloseGap) cost += 2 * (kCloseGap - closest);
-      } else {
-        cost = 10000 - 100 * hitAt + turn;
-      }
+      long cost = 100 * exposure + 10 * turn + (swerve == kHorizon ? 0 : 3) + (d == current ? 0 : 1);
+      if (exposure == 0 && closest < kCloseGap) cost += 2 * (kCloseGap - closest);
       if (!haveBest || cost < bestCost) {
         haveBest = true;
-        bestCost = cost;
+        bestCost = static_cast<int>(cost);
         bestDir = d;
       }
     }

@@ -302,6 +302,67 @@ again:
   move 20 0 3
   fire all speed 2 delay 10
   turn cw 2 2 rate 3 forever""",
+    # Flyers: enemies of the air, released by cells without a ground target as their row comes
+    # into view at the top of the screen. Pincers come in pairs from both edges.
+    "pincer-left": """
+  move 26 2 3
+  move 80 0 3
+  hold""",
+    "pincer-right": """
+  move 26 -2 3
+  move 80 0 3
+  hold""",
+    "pincer-fire-left": """
+  move 20 2 3
+  fire aimed delay 6
+  move 80 1 3
+  hold""",
+    "pincer-fire-right": """
+  move 20 -2 3
+  fire aimed delay 6
+  move 80 -1 3
+  hold""",
+    "loop-left": """
+  move 10 1 3
+  turn cw 3 3 rate 3 for 84
+  move 80 1 3
+  hold""",
+    "loop-right": """
+  move 10 -1 3
+  turn ccw -3 3 rate 3 for 84
+  move 80 -1 3
+  hold""",
+    "loop-fire": """
+  move 10 1 3
+  turn cw 3 3 rate 3 for 42
+  fire aimed delay 2
+  turn cw -3 -3 rate 3 for 42
+  move 80 0 3
+  hold""",
+    "sweep-right": """
+  move 6 0 2
+  move 90 3 0
+  hold""",
+    "sweep-left": """
+  move 6 0 2
+  move 90 -3 0
+  hold""",
+    "sweep-fire-right": """
+  move 6 0 2
+  move 30 3 0
+  fire down speed 2 delay 0
+  move 30 3 0
+  fire aimed delay 0
+  move 60 3 0
+  hold""",
+    "sweep-fire-left": """
+  move 6 0 2
+  move 30 -3 0
+  fire down speed 2 delay 0
+  move 30 -3 0
+  fire aimed delay 0
+  move 60 -3 0
+  hold""",
 }
 
 
@@ -353,6 +414,14 @@ MISSIONS = {
             (6, 4, "fuel", 2, None, None),
             (3, 2, "depot", 24, None, None),
             (2, 5, "bunker", 3, G("down", 1, 2, period=3), None),
+        ],
+        flyers=[
+            (28, 0, 5, 1, 0, "pincer-left"), (28, 9, 5, 1, 0, "pincer-right"),
+            (22, 9, 6, 1, 0, "loop-right"),
+            (18, 0, 6, 1, 0, "loop-left"),
+            (14, 0, 7, 1, 0, "pincer-left"), (14, 9, 7, 1, 0, "pincer-right"),
+            (9, 0, 6, 1, 0, "loop-left"),
+            (5, 9, 5, 1, 0, "loop-right"),
         ]),
     2: dict(
         title="the forest", family="shore", terrain=river, seed=23,
@@ -377,6 +446,13 @@ MISSIONS = {
             (4, 8, "radar", 2, None, None),
             (3, 3, "launcher", 8, G("down", 2, 3, period=4), None),
             (1, 7, "bunker", 3, G("down,left", 2, 2, period=3), None),
+        ],
+        flyers=[
+            (28, 0, 7, 1, 0, "pincer-left"), (28, 9, 7, 1, 0, "pincer-right"),
+            (22, 9, 8, 1, 0, "loop-right"),
+            (16, 0, 7, 1, 0, "loop-left"),
+            (11, 0, 8, 1, 0, "pincer-left"), (11, 9, 8, 1, 0, "pincer-right"),
+            (5, 0, 7, 1, 0, "sweep-right"),
         ]),
     3: dict(
         title="the desert", family="shore", terrain=oases, seed=37,
@@ -401,6 +477,13 @@ MISSIONS = {
             (4, 2, "bunker", 3, G("down", 2, 2, period=2), None),
             (2, 8, "flak", 3, G("down-left,down", 2, 2, aimed=True, period=3), None),
             (1, 4, "fuel", 3, None, None),
+        ],
+        flyers=[
+            (29, 0, 9, 1, 0, "pincer-left"), (29, 9, 9, 1, 0, "pincer-right"),
+            (24, 0, 10, 1, 0, "loop-left"),
+            (18, 0, 9, 1, 0, "pincer-fire-left"), (18, 9, 9, 1, 0, "pincer-fire-right"),
+            (10, 9, 10, 1, 0, "loop-right"),
+            (3, 0, 9, 1, 0, "sweep-right"),
         ]),
     4: dict(
         title="the swamp", family="shore", terrain=marsh, seed=41,
@@ -424,6 +507,13 @@ MISSIONS = {
             (5, 5, "depot", 14, None, None),
             (3, 8, "pillbox", 4, G(None, aimed=True, period=2), None),
             (2, 2, "bunker", 4, G("down,down-left,down-right", 2, 2, period=3), None),
+        ],
+        flyers=[
+            (29, 0, 11, 1, 0, "pincer-fire-left"), (29, 9, 11, 1, 0, "pincer-fire-right"),
+            (22, 9, 12, 2, 0, "loop-right"),
+            (16, 0, 11, 1, 0, "loop-fire"),
+            (10, 0, 12, 1, 0, "pincer-left"), (10, 9, 12, 1, 0, "pincer-right"),
+            (4, 9, 11, 1, 0, "sweep-fire-left"),
         ]),
     5: dict(
         title="the city", family="quay", terrain=canals, seed=53,
@@ -446,6 +536,13 @@ MISSIONS = {
             (4, 0, "p-turret", 4, G("down,right,down-right", 2, 3, period=2), None),
             (3, 6, "p-tank", 4, G(None, aimed=True, period=2), None),
             (2, 3, "p-bunker", 4, G("all", 2, 2, period=4), None),
+        ],
+        flyers=[
+            (29, 0, 17, 1, 0, "pincer-fire-left"), (29, 9, 17, 1, 0, "pincer-fire-right"),
+            (22, 9, 18, 2, 0, "loop-fire"),
+            (18, 0, 17, 1, 0, "sweep-fire-right"),
+            (13, 0, 18, 2, 0, "pincer-fire-left"), (13, 9, 18, 2, 0, "pincer-fire-right"),
+            (5, 9, 17, 1, 0, "loop-right"),
         ]),
     6: dict(
         title="the ice", family="shore", terrain=polar, seed=67,
@@ -469,6 +566,13 @@ MISSIONS = {
             (4, 6, "turret", 4, G("all", 2, 4, period=3), None),
             (2, 4, "bunker", 4, G("down,left,right", 2, 2, aimed=True, period=2), None),
             (1, 7, "fuel", 3, None, None),
+        ],
+        flyers=[
+            (29, 0, 19, 2, 0, "pincer-fire-left"), (29, 9, 19, 2, 0, "pincer-fire-right"),
+            (22, 0, 20, 2, 0, "loop-fire"),
+            (17, 9, 19, 2, 0, "sweep-fire-left"),
+            (10, 0, 20, 2, 0, "pincer-fire-left"), (10, 9, 20, 2, 0, "pincer-fire-right"),
+            (3, 0, 19, 2, 0, "loop-left"),
         ]),
     7: dict(
         title="the canyon", family="shore", terrain=chasm, seed=71,
@@ -492,6 +596,13 @@ MISSIONS = {
             (4, 8, "pillbox", 4, G("down,down-left,left", 3, 2, period=2), None),
             (2, 0, "turret", 4, G(None, aimed=True, period=1), None),
             (1, 8, "bunker", 5, G("all", 2, 3, period=2), None),
+        ],
+        flyers=[
+            (29, 0, 20, 2, 0, "pincer-fire-left"), (29, 9, 20, 2, 0, "pincer-fire-right"),
+            (22, 4, 21, 2, 0, "loop-fire"),
+            (17, 4, 20, 2, 0, "sweep-fire-right"),
+            (11, 9, 21, 2, 0, "pincer-fire-right"), (11, 3, 21, 2, 0, "pincer-fire-left"),
+            (6, 5, 20, 2, 0, "loop-fire"),
         ]),
     8: dict(
         title="the works", family="quay", terrain=sludge, seed=83,
@@ -514,6 +625,13 @@ MISSIONS = {
             (3, 7, "p-bunker", 5, G("down,down-left,left", 3, 4, aimed=True, period=2), None),
             (1, 0, "p-fuel", 4, None, None),
             (1, 9, "p-turret", 5, G(None, aimed=True, period=1), None),
+        ],
+        flyers=[
+            (29, 0, 9, 2, 0, "pincer-fire-left"), (29, 9, 9, 2, 0, "pincer-fire-right"),
+            (23, 0, 10, 3, 0, "loop-fire"),
+            (17, 9, 9, 2, 0, "sweep-fire-left"),
+            (11, 0, 10, 3, 0, "pincer-fire-left"), (11, 9, 10, 3, 0, "pincer-fire-right"),
+            (5, 5, 9, 2, 0, "loop-fire"),
         ]),
     9: dict(
         title="the volcano", family="shore", terrain=lava, seed=97,
@@ -536,6 +654,13 @@ MISSIONS = {
             (2, 3, "fortress", 40, G("all", 3, 2, aimed=True, period=1), (21, 4, 1, "hunter")),
             (2, 8, "bunker", 5, G(None, aimed=True, period=1), None),
             (1, 0, "pillbox", 5, G("down,down-right,right", 3, 4, period=1), None),
+        ],
+        flyers=[
+            (29, 0, 21, 3, 0, "pincer-fire-left"), (29, 9, 21, 3, 0, "pincer-fire-right"),
+            (22, 0, 20, 3, 0, "loop-fire"),
+            (17, 0, 21, 3, 0, "sweep-fire-right"),
+            (10, 0, 20, 3, 0, "pincer-fire-left"), (10, 9, 20, 3, 0, "pincer-fire-right"),
+            (4, 5, 21, 3, 0, "loop-fire"),
         ]),
     10: dict(
         title="the station", family="space", terrain=station, seed=101,
@@ -557,6 +682,13 @@ MISSIONS = {
             (2, 4, "fortress", 60, G("all", 3, 3, aimed=True, period=1), (22, 3, 1, "weaver")),
             (3, 8, "h-reactor", 6, G(None, aimed=True, period=0), None),
             (2, 1, "h-gun", 6, G("all", 3, 4, period=1), None),
+        ],
+        flyers=[
+            (29, 0, 22, 3, 0, "pincer-fire-left"), (29, 9, 22, 3, 0, "pincer-fire-right"),
+            (23, 0, 19, 3, 0, "loop-fire"),
+            (17, 9, 22, 3, 0, "sweep-fire-left"),
+            (11, 0, 19, 3, 0, "pincer-fire-left"), (11, 9, 19, 3, 0, "pincer-fire-right"),
+            (6, 5, 22, 3, 0, "loop-fire"),
         ]),
 }
 
@@ -626,6 +758,13 @@ def build(n):
 def statements(n, m):
     out = []
     used = []
+    targets_at = {(r, k) for (r, k, tile, hp, gun, hangar) in m["place"]}
+    for (r, k, kind, hp, period, script) in m.get("flyers", []):
+        if (r, k) in targets_at:
+            raise SystemExit("mission %d: flyer cell %d,%d holds a target" % (n, r, k))
+        out.append("hangar %d,%d enemy %d hp %d period %d script %s   # flyers" % (r, k, kind, hp, period, script))
+        if script not in used:
+            used.append(script)
     for (r, k, tile, hp, gun, hangar) in m["place"]:
         cell = "%d,%d" % (r, k)
         if tile in MULTI:
@@ -639,10 +778,12 @@ def statements(n, m):
                 words += ["dirs", gun["dirs"], "speed", str(gun["speed"]), "kind", str(gun["kind"])]
             if gun["aimed"]:
                 words.append("aimed")
-            words += ["period", str(gun["period"])]
+            words += ["period", str(gun["period"] + m.get("calm", 0))]
             out.append("  " + " ".join(words))
         if hangar:
             kind, ehp, period, script = hangar
+            if gun:  # a gun and a hangar in one cell share the period
+                period = gun["period"] + m.get("calm", 0)
             out.append("  hangar %s enemy %d hp %d period %d script %s" % (cell, kind, ehp, period, script))
             if script not in used:
                 used.append(script)
@@ -676,5 +817,9 @@ def write(n):
 
 
 if __name__ == "__main__":
+    for item in os.environ.get("CALM", "").split(","):
+        if item:
+            k, v = item.split("=")
+            MISSIONS[int(k)]["calm"] = int(v)
     for n in sorted(MISSIONS):
         write(n)
