@@ -30,10 +30,6 @@ constexpr int kAimSlack = 2;       // close enough: the ship moves 3 pixels a fr
 constexpr int kAheadLimit = 100;   // a target further ahead than this is flown towards first
 constexpr int kShotReach = 10;     // a target whose centre is this far ahead is shot upwards
 constexpr int kPassBeyond = 30;    // in line, the ship flies this far past the target's centre
-constexpr int kHarmfulNear = 30;   // a firing target is shot from between these distances below
-constexpr int kHarmfulFar = 68;
-constexpr bool kShootFromBelow = false;
-constexpr bool kAvoidCells = false;
 constexpr int kGiveUpFrames = 900; // frames on one target before trying another for a while
 constexpr int kBanFrames = 300;
 // Enemies ahead this far (lines above the ship) and no further off to the side are hunted.
@@ -54,8 +50,6 @@ constexpr int kRamDistance = 15;
 constexpr int kCloseGap = 8;       // a plan passing closer than this early on is less welcome
 constexpr int kCloseFrames = 14;
 constexpr int kInvisibleSafe = 20; // invisible for at least this long: nothing can hit the ship
-constexpr int kFreshTicks = 12;    // an object this young (ticks start at 10, +2 a frame) just came out
-constexpr int kCellMargin = 4;     // pixels kept clear of a firing or releasing cell
 
 // The eight directions clockwise from Up, as key bits, with their velocities.
 constexpr uint8_t kCompass[8] = {kKeyUp,   kKeyUp | kKeyRight,  kKeyRight, kKeyDown | kKeyRight,
@@ -107,29 +101,6 @@ void Pilot::look(Sight& sight) const {
   take(enemyShots, 4, 4, sight.shots);
   take(enemies, 16, 16, sight.enemies);
   take(bonuses, 16, 16, sight.bonuses);
-  // Shots and enemies seen in their first frame show where the map puts them out: a shot away
-  // from any enemy comes from a gun on a standing target, an enemy from a hangar.
-  sight.gunCells.clear();
-  sight.hangarCells.clear();
-  auto cellAt = [](int x, int y) {
-    if (x < 0 || x >= 320 || y < 0 || y >= 32 * kCell) return 0;
-    return 10 * (y / kCell) + x / kCell + 1;
-  };
-  for (int i = 1; i <= kEnemySlots; ++i) {
-    const GameObject& e = enemies.slot[i];
-    if (enemies.active[i] && e.ticks <= kFreshTicks) {
-      if (const int c = cellAt(e.x, e.y + sight.mapY)) sight.hangarCells.push_back(c);
-    }
-  }
-  for (int i = 1; i <= kEnemyShotSlots; ++i) {
-    const GameObject& s = enemyShots.slot[i];
-    if (!enemyShots.active[i] || s.ticks > kFreshTicks) continue;
-    bool fromEnemy = false;
-    for (const Seen& e : sight.enemies)
-      fromEnemy = fromEnemy || (std::abs(e.x - s.x) < 24 && std::abs(e.y - sight.mapY - s.y) < 24);
-    const int c = cellAt(s.x - s.vx, s.y - s.vy + sight.mapY);
-    if (!fromEnemy && c != 0 && (mapTargetLink[c] != 0 || mapTargetHp[c] > 0)) sight.gunCells.push_back(c);
-  }
   sight.firstRow = std::max(0, floorDiv(sight.mapY, kCell));
   sight.lastRow = std::min(31, floorDiv(sight.mapY + kViewLines - 1, kCell));
   for (int r = sight.firstRow; r <= sight.lastRow; ++r) {
@@ -144,8 +115,6 @@ void Pilot::remember(const Sight& sight) {
   for (int r = sight.firstRow; r <= sight.lastRow; ++r)
     for (int k = 0; k < 10; ++k) known_[10 * r + k + 1] = false;
   for (int c : sight.standing) known_[c] = true;
-  for (int c : sight.gunCells) gun_[c] = true;
-  for (int c : sight.hangarCells) hangar_[c] = true;
 }
 
 int Pilot::chooseGoal() const {
@@ -212,18 +181,8 @@ Pilot::Wish Pilot::targetWish() {
   } else {
     // In line: pass over the target and back, shooting ahead, so that the ship never hovers
     // where the target's gun or hangar puts its shots and enemies.
-    // A target that fires or releases enemies is shot from below, never flown over.
-    const bool harmful = kShootFromBelow && (gun_[goal_] || hangar_[goal_]);
-    if (harmful && centre <= ship) {
-      if (centre >= ship - kHarmfulNear) upward_ = false;
-      if (centre <= ship - kHarmfulFar) upward_ = true;
-    } else if (harmful) {  // from above, shooting down
-      if (centre <= ship + kShipSize + kHarmfulNear) upward_ = true;
-      if (centre >= ship + kShipSize + kHarmfulFar) upward_ = false;
-    } else {
-      if (centre >= ship + kPassBeyond) upward_ = false;
-      if (centre <= ship - kPassBeyond) upward_ = true;
-    }
+    if (centre >= ship + kPassBeyond) upward_ = false;
+    if (centre <= ship - kPassBeyond) upward_ = true;
     w.dirs = upward_ ? kKeyUp : kKeyDown;
     w.fire = true;
   }
@@ -295,32 +254,12 @@ Pilot::Wish Pilot::wish(const Sight& sight) {
 // The direction to fly: the wished one when what the pilot saw leaves it clear for the coming
 // frames, else the nearest direction (or a short swerve before the wish) that is clear, else the
 // one least exposed, the soonest dangers counting most. Danger: the shots and enemies seen, flown
-// on in a straight line, and the cells seen firing or releasing enemies.
+// on in a straight line.
 uint8_t Pilot::safeDirection(const Sight& sight, uint8_t wanted) const {
   if (shipVisible == 0 && invisTimer > kInvisibleSafe) return wanted;
   const int want = compassIndex(wanted);
   const int current = compassIndex(static_cast<uint8_t>(lastKeys & 0x0F));
   const int top = viewTop();
-  // The dangerous cells near the view, as boxes over the map the ship's box must keep out of.
-  struct Box {
-    int x0, y0, x1, y1;
-  };
-  std::vector<Box> cells;
-  const int firstRow = std::max(0, floorDiv(top - kCell, kCell));
-  const int lastRow = std::min(31, floorDiv(top + kViewLines + kCell, kCell));
-  for (int r = firstRow; r <= lastRow; ++r) {
-    for (int k = 0; k < 10; ++k) {
-      const int c = 10 * r + k + 1, X = kCell * k, Y = kCell * r;
-      if (!kAvoidCells || c == goal_ || (mapTargetLink[c] != 0 && mapTargetLink[c] == mapTargetLink[goal_])) continue;
-      if (hangar_[c]) {
-        cells.push_back({X + 8 - kRamDistance - kCellMargin, Y + 8 - kRamDistance - kCellMargin,
-                         X + 8 + kRamDistance + kCellMargin, Y + 8 + kRamDistance + kCellMargin});
-      } else if (gun_[c] && known_[c]) {
-        cells.push_back({X - kShipSize - kCellMargin, Y - kShipSize - kCellMargin, X + 29 + kCellMargin,
-                         Y + 29 + kCellMargin});
-      }
-    }
-  }
   int bestCost = 0, bestDir = want;
   bool haveBest = false;
   for (int d = 0; d < 8; ++d) {
@@ -354,8 +293,6 @@ uint8_t Pilot::safeDirection(const Sight& sight, uint8_t wanted) const {
           const int dx = o.x + o.vx * t - sx, dy = o.y + o.vy * t - sy;
           hit = std::abs(dx) < kRamDistance + kEnemyMargin && std::abs(dy) < kRamDistance + kEnemyMargin;
         }
-        for (size_t b = 0; b < cells.size() && !hit; ++b)
-          hit = sx > cells[b].x0 && sx < cells[b].x1 && sy > cells[b].y0 && sy < cells[b].y1;
         if (hit) exposure += kHorizon + 1 - k;
       }
       const int turn = std::min(std::abs(d - want), 8 - std::abs(d - want));

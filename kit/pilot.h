@@ -3,8 +3,7 @@
 // only as it was kReactionFrames frames before (its reaction time); it remembers the targets it
 // has seen, flies to them and shoots along their column, hunts enemies ahead, picks up bonuses,
 // and keeps clear of the shots and enemies it saw by foreseeing their straight flight. It knows
-// its own ship as it flies it, and learns which cells fire or release enemies, and keeps its
-// ship off them. Everything it does follows from the game state, so it plays the
+// its own ship as it flies it. Everything it does follows from the game state, so it plays the
 // same game every time for a given data set.
 #pragma once
 #include <array>
@@ -30,7 +29,6 @@ class Pilot {
     int mapY = 0;
     std::vector<Seen> shots, enemies, bonuses;
     std::vector<int> standing;  // target cells in view that stand
-    std::vector<int> gunCells, hangarCells;  // cells seen putting out a shot or an enemy
     int firstRow = 0, lastRow = -1;
   };
   struct Wish {  // what the pilot wants to do this frame
@@ -50,8 +48,6 @@ class Pilot {
   std::array<Sight, kReactionFrames> sights_;
   int seen_ = 0;  // pages taken in
   std::array<bool, 321> known_{};  // targets seen standing and not seen fallen since
-  std::array<bool, 321> gun_{};    // standing targets seen firing
-  std::array<bool, 321> hangar_{}; // cells seen releasing enemies
   int goal_ = 0;
   int framesOnGoal_ = 0;
   int bannedCell_ = 0;

@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include "gfx/display.h"
 #include <iomanip>
 #include <sstream>
 
@@ -64,27 +62,8 @@ MissionReport playtestMission(int n, bool demo, int frameLimit) {
     const uint8_t keys = demo && r.frames == 0 ? 0 : pilot.nextKeys();
     keyBits = keys;
     r.keys.push_back(keys);
-    const uint32_t hitsBefore = playTally.shotHits + playTally.rams;
-    const int mapYBefore = static_cast<int>(scrollOffset) / 40 - 500;
     playFrame();
     ++r.frames;
-    if (std::getenv("PILOT_TRACE") && r.frames >= atoi(std::getenv("PILOT_TRACE")) && r.frames < atoi(std::getenv("PILOT_TRACE")) + 80)
-      std::fprintf(stderr, "f %d keys %02x x %d mapY %d v %d,%d targets %d shots %d%d%d fd %d\n", r.frames, keys, player.x, mapYBefore, player.vx, player.vy, targetsLeft, playerShotActive[1], playerShotActive[2], playerShotActive[3], fireDelay);
-    if (std::getenv("PILOT_DEBUG") && playTally.shotHits + playTally.rams != hitsBefore) {
-      std::fprintf(stderr, "hit frame %d %s x %d mapY %d keys %02x vx %d vy %d\n", r.frames,
-                   playTally.rams ? "ram?" : "shot", player.x, mapYBefore, keys, player.vx, player.vy);
-      for (int i = 1; i <= 10; ++i) {
-        const GameObject& o = enemies.slot[i];
-        if (std::abs(o.x - player.x) < 40 && std::abs(o.y - 75) < 40)
-          std::fprintf(stderr, "   enemy %d at %d,%d v %d,%d ticks %d active %d cell %d\n", i, o.x, o.y, o.vx, o.vy, o.ticks, enemies.active[i], o.homeCell);
-      }
-      for (int i = 1; i <= 50; ++i) if (enemyShots.active[i] || true) {
-        const GameObject& o = enemyShots.slot[i];
-        if (std::abs(o.x - player.x) < 30 && std::abs(o.y - 75) < 30 && o.ticks < 400)
-          { int age = (o.ticks - 12) / 2 + 1; int my = o.y + (int)scrollOffset/40 - 500 - o.vy * age; int mx = o.x - o.vx * age;
-          std::fprintf(stderr, "   shot %d at %d,%d v %d,%d ticks %d active %d src %d,%d\n", i, o.x, o.y, o.vx, o.vy, o.ticks, enemyShots.active[i], my/32, mx/32); }
-      }
-    }
     const int s = onScreen(enemyShots, 4, 4), e = onScreen(enemies, 16, 16);
     shots += s;
     enemiesSeen += e;
