@@ -95,6 +95,18 @@ bool makeDirectories(const std::string& dir) {
 
 bool isBest(const std::string& name) { return sameName(name, kBestName); }
 
+// True when dir holds an entry of that name (any case, any type), or cannot be searched.
+bool entryExists(const std::string& dir, const std::string& name) {
+  struct stat st;
+  if (lstat((dir + "/" + name).c_str(), &st) == 0) return true;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return errno != ENOENT;
+  bool found = false;
+  while (dirent* e = readdir(d)) found = found || sameName(e->d_name, name);
+  closedir(d);
+  return found;
+}
+
 // Where "best" lives: the current directory when it holds a data set, else the user's data
 // directory ($XDG_DATA_HOME/tcgame, which must be absolute, or ~/.local/share/tcgame).
 std::string bestDirectory() {
@@ -143,10 +155,17 @@ bool replaceAtomically(const std::string& dir, const std::string& name, const st
 bool hostReadDataFile(const std::string& name, std::vector<uint8_t>& contents) {
   if (!safeName(name)) return false;
   if (isBest(name)) {
-    // "best" is the player's own file: only where it is written, never from the built-in set.
+    // "best" is the player's own file, read where it is written. A player who has none yet plays
+    // against the par times of the built-in set, unless the directory holds a data set of its own
+    // (whose missions those times are not for) or an entry of that name that is no regular file.
     const std::string dir = bestDirectory();
     const std::string found = findInDirectory(dir, name);
-    return !found.empty() && readWholeFile(dir + "/" + found, contents);
+    if (!found.empty()) return readWholeFile(dir + "/" + found, contents);
+    if (dir == "." || !hostSettings.builtinData || entryExists(dir, name)) return false;
+    const BuiltinFile* par = findBuiltin(name);
+    if (par == nullptr) return false;
+    contents.assign(par->data, par->data + par->size);
+    return true;
   }
   const std::string found = findInDirectory(".", name);
   if (!found.empty()) return readWholeFile(found, contents);

@@ -568,6 +568,24 @@ Config compileConfig(const std::string& path) {
   return {static_cast<uint8_t>(v[0]), static_cast<uint8_t>(v[1]), static_cast<uint8_t>(v[2])};
 }
 
+std::array<uint16_t, 10> compileBest(const std::string& path) {
+  std::vector<std::pair<std::string, int>> words;
+  for (const TextLine& l : readLines(path)) {
+    for (const std::string& w : l.words) words.push_back({w, l.number});
+  }
+  if (words.size() != 10) throw Error(path + ": expected ten times, one for each mission 1..10");
+  std::array<uint16_t, 10> best{};
+  for (int i = 0; i < 10; ++i) {
+    long v = 0;
+    if (!parseInteger(words[i].first, v) || v < 1 || v > 65535) {
+      throw Error(lineAt(path, words[i].second) + "the time of mission " + std::to_string(i + 1) +
+                  " must be 1..65535 time points, not '" + words[i].first + "'");
+    }
+    best[i] = static_cast<uint16_t>(v);
+  }
+  return best;
+}
+
 Bytes compileDemo(const std::string& path) {
   Bytes out;
   for (const TextLine& l : readLines(path)) {
@@ -585,7 +603,7 @@ int buildDataSet(const std::string& src, const std::string& out, std::ostream& l
   makeDirectory(out);
   // Files of an earlier build whose source is now absent or broken must not linger in the set.
   for (const char* name : {"blocks.spr", "ships.spr", "vantr.fnt", "back.vzk", "final.vzk", "intro.vzk",
-                           "intro.pak", "intro.dac", "cfg", "demo"}) {
+                           "intro.pak", "intro.dac", "cfg", "demo", "best"}) {
     std::remove((out + "/" + name).c_str());
   }
   for (int n = 1; n <= 10; ++n) std::remove((out + "/mapl" + std::to_string(n)).c_str());
@@ -668,6 +686,7 @@ int buildDataSet(const std::string& src, const std::string& out, std::ostream& l
   }
   step({"cfg.txt"}, "cfg", [&] { put("cfg", writeConfig(compileConfig(src + "/cfg.txt"))); });
   step({"demo.txt"}, "demo", [&] { put("demo", compileDemo(src + "/demo.txt")); });
+  step({"best.txt"}, "best", [&] { put("best", writeBest(compileBest(src + "/best.txt"))); });
   log << warnings.text();
   if (failures) log << "tcdata build: " << failures << " source(s) failed\n";
   return failures ? 1 : 0;

@@ -311,8 +311,10 @@ uint8_t Pilot::safeDirection(const Sight& sight, uint8_t wanted) const {
 uint8_t Pilot::nextKeys() {
   look(sights_[seen_ % kReactionFrames]);
   ++seen_;
-  // The oldest page kept is the one the pilot reacts to now.
-  const Sight& sight = sights_[seen_ < kReactionFrames ? 0 : seen_ % kReactionFrames];
+  // The oldest page kept is the one the pilot reacts to now; before it has seen that many, it has
+  // seen nothing yet.
+  static const Sight kNothing;
+  const Sight& sight = seen_ < kReactionFrames ? kNothing : sights_[seen_ % kReactionFrames];
   remember(sight);
   const Wish w = wish(sight);
   const uint8_t dirs = safeDirection(sight, w.dirs);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "flow/main_loop.h"
+#include "flow/title.h"
 #include "io/keyboard.h"
 #include "kit/common.h"
 #include "kit/formats.h"
@@ -59,10 +60,19 @@ MissionReport playtestMission(int n, bool demo, int frameLimit) {
   Pilot pilot;
   long shots = 0, enemiesSeen = 0;
   while (targetsLeft != 0 && r.frames < frameLimit) {
-    const uint8_t keys = demo && r.frames == 0 ? 0 : pilot.nextKeys();
-    keyBits = keys;
-    r.keys.push_back(keys);
-    playFrame();
+    if (demo) {
+      // The demo game's frame reads its key byte halfway, for the next frame to act on.
+      demoFrameBeforeKeys();
+      const uint8_t keys = pilot.nextKeys();
+      keyBits = keys;
+      r.keys.push_back(keys);
+      demoFrameAfterKeys();
+    } else {
+      const uint8_t keys = pilot.nextKeys();
+      keyBits = keys;
+      r.keys.push_back(keys);
+      playFrame();
+    }
     ++r.frames;
     const int s = onScreen(enemyShots, 4, 4), e = onScreen(enemies, 16, 16);
     shots += s;

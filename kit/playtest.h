@@ -34,8 +34,8 @@ struct MissionReport {
 
 // Plays mission n of the data set in the current directory from a fresh start (the game as the
 // program starts it, 20 ships, credits enough) until it is won or frameLimit frames have run.
-// demo: the first frame reads no keys, as the demo game's first frame does, so that the keys
-// replay as a demo. Throws Error when a file is missing.
+// demo: played as the demo game plays (its frame, which reads the key byte for the next frame
+// halfway), so that the keys replay as the demo. Throws Error when a file is missing.
 MissionReport playtestMission(int n, bool demo = false, int frameLimit = kPlaytestFrameLimit);
 
 // The table of reports and the whole game as "cfg" (first, last mission, credits) would play it.
@@ -43,8 +43,8 @@ void printPlaytest(const std::vector<MissionReport>& reports, const std::array<i
 
 // The command: plays missions (all of 1..10 with a mission file when empty) of the data set in
 // dir and prints the table. keysFile (or ""): the keys of the one mission played are written
-// there, one byte a frame. demoSeconds above 0: the mission is played as the demo is recorded
-// (its first frame without keys) for at most that long. Returns the exit code: 0 when every
+// there, one byte a frame. demoSeconds above 0: the mission is played as the demo game, for at
+// most that long. Returns the exit code: 0 when every
 // mission played was won (always 0 for a demo).
 int playtest(const std::string& dir, const std::vector<int>& missions, const std::string& keysFile,
              int demoSeconds, std::ostream& out);
