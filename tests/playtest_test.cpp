@@ -111,6 +111,16 @@ TEST_F(BuiltDataSet, EveryMissionIsWonAlongTheCurve) {
   EXPECT_LT(credits, cfg.credits) << "the whole game is won with credits to spare\n" << table.str();
 }
 
+TEST_F(BuiltDataSet, TheTableInTheDataReadmeIsTrue) {
+  tcdata::Issues issues;
+  const tcdata::Config cfg = tcdata::readConfig(tcdata::readFile("cfg"), "cfg", issues);
+  std::ostringstream table;
+  tcdata::printPlaytest(reports_, {cfg.firstMission, cfg.lastMission, cfg.credits}, table);
+  const std::vector<uint8_t> readme = tcdata::readFile(std::string(TCGAME_SOURCE_DIR) + "/data/README.md");
+  EXPECT_NE(std::string(readme.begin(), readme.end()).find(table.str()), std::string::npos)
+      << "data/README.md should hold this table:\n" << table.str();
+}
+
 TEST_F(BuiltDataSet, EachBonusKindDropsInTheFirstThreeMissions) {
   for (int kind = 0; kind < 4; ++kind) {
     int dropped = 0;
