@@ -3,10 +3,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/audio_synth.h"
-#include "host/host.h"
+#include "host/console.h"
+#include "host/machine_events.h"
+#include "host/pit.h"
+#include "host/settings.h"
 
 namespace {
 
@@ -51,7 +55,7 @@ class WavOutput : public AudioOutput {
               std::fwrite(header, 1, sizeof header, file_) == sizeof header;
     ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;
-    if (!ok) hostErrorLine("tcgame: could not finish the WAV file " + path_);
+    if (!ok && !failed_) hostReportOutputFailure("tcgame: could not finish the WAV file " + path_);
   }
 
   static void fillHeader(uint8_t* h, uint32_t dataBytes) {
@@ -72,8 +76,7 @@ class WavOutput : public AudioOutput {
  private:
   void fail(const std::string& why) {
     failed_ = true;
-    hostErrorLine("tcgame: WAV file " + path_ + ": " + why +
-                  "; the rest of the run is not recorded");
+    hostReportOutputFailure("tcgame: WAV file " + path_ + ": " + why + "; the rest of the run is not recorded");
   }
 
   std::FILE* file_;
@@ -82,7 +85,40 @@ class WavOutput : public AudioOutput {
   bool failed_ = false;
 };
 
+// Hands the machine's samples to the output.
+class AudioFrontEnd : public MachineFrontEnd {
+ public:
+  void samplesReady(const int16_t* samples, size_t count) override {
+    if (output) output->write(samples, count);
+  }
+  std::unique_ptr<AudioOutput> output;
+};
+
+AudioFrontEnd audioFrontEnd;
+
 }  // namespace
+
+void audioStart() {
+  audioStop();
+  static bool stopAtExit = false;
+  if (!stopAtExit) {
+    // A run that ends without hostExit still gets a WAV file with the right sizes.
+    std::atexit(audioStop);
+    stopAtExit = true;
+  }
+  audioFrontEnd.output = openAudioOutput(hostSettings.audio, hostSettings.virtualClock);
+  if (!audioFrontEnd.output) return;
+  machineSubscribe(&audioFrontEnd);
+  speakerSamplesStart();
+}
+
+void audioStop() {
+  if (!audioFrontEnd.output) return;
+  speakerSamplesStop();  // the last samples, up to now
+  machineUnsubscribe(&audioFrontEnd);
+  audioFrontEnd.output->close();
+  audioFrontEnd.output.reset();
+}
 
 std::unique_ptr<AudioOutput> openWavOutput(const std::string& path, std::string& error) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -117,7 +153,10 @@ std::unique_ptr<AudioOutput> openAudioOutput(const std::string& setting, bool vi
     error = "TCGAME_AUDIO must be device, none or wav:FILE, not \"" + setting + "\"";
   }
   if (output == nullptr) {
-    hostErrorLine("tcgame: " + error + "; running without sound");
+    // A WAV file asked for and not made is an output of the run that failed: exit code 1.
+    const std::string line = "tcgame: " + error + "; running without sound";
+    if (setting.rfind("wav:", 0) == 0) hostReportOutputFailure(line);
+    else hostErrorLine(line);
   }
   return output;
 }

@@ -8,23 +8,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
+#include "host/audio_output.h"
+#include "host/bindings.h"
 #include "host/bios.h"
 #include "host/clock.h"
+#include "host/config.h"
 #include "host/files.h"
 #include "host/interrupts.h"
 #include "host/key_script.h"
 #include "host/keyboard_controller.h"
+#include "host/machine_config.h"
+#include "host/machine_events.h"
 #include "host/pit.h"
 #include "host/session.h"
 #include "host/settings.h"
 #include "host/vga.h"
 #include "host/window.h"
-
-HostSettings hostSettings;
 
 namespace {
 
@@ -33,6 +34,22 @@ char** args;
 FILE* traceFile;
 FILE* recordFile;
 bool traceFailed, recordFailed;
+bool shuttingDown;
+void (*shutdownHandler)();
+
+// The end of a run asked for from outside (window closed, signal, TCGAME_STOP_AT): the game's
+// orderly shutdown, then the exit; once only.
+class RunEnd : public MachineFrontEnd {
+ public:
+  void runMustEnd() override {
+    if (shuttingDown) return;
+    shuttingDown = true;
+    if (shutdownHandler != nullptr) shutdownHandler();
+    hostExit(0);
+  }
+};
+
+RunEnd runEnd;
 
 const char* environment(const char* name) {
   const char* v = std::getenv(name);
@@ -43,18 +60,20 @@ void reportAll(const std::vector<std::string>& errors, const std::string& prefix
   for (const std::string& e : errors) hostErrorLine("tcgame: " + prefix + e);
 }
 
+// Key scripts are text of a few bytes a key event; anything larger is not one.
+constexpr uint64_t kLargestKeyScript = 16u << 20;
+
 bool loadKeyScript(const std::string& path) {
   if (path.empty()) return true;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    hostErrorLine("tcgame: TCGAME_KEYS: cannot open \"" + path + "\": " + std::strerror(errno));
+  std::vector<uint8_t> bytes;
+  std::string why;
+  if (!hostReadRegularFile(path, kLargestKeyScript, "a key script", bytes, why)) {
+    hostErrorLine("tcgame: TCGAME_KEYS: cannot use \"" + path + "\": " + why);
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
   std::vector<KeyEvent> events;
   std::vector<std::string> errors;
-  if (!parseKeyScript(text.str(), events, errors)) {
+  if (!parseKeyScript(std::string(bytes.begin(), bytes.end()), events, errors)) {
     reportAll(errors, "TCGAME_KEYS: " + path + ": ");
     return false;
   }
@@ -101,25 +120,38 @@ void installSignalHandlers() {
   sigaction(SIGTERM, &sa, nullptr);
 }
 
-void closeOutput(FILE*& file) {
-  if (file != nullptr) std::fclose(file);
+void reportOutput(bool& failed, const char* variable, const char* what) {
+  if (failed) return;
+  failed = true;
+  hostReportOutputFailure(std::string("tcgame: ") + variable + ": " + what + ": " + std::strerror(errno));
+}
+
+// Closes a side file; a write the buffer held back that fails now is reported like any other.
+void closeOutput(FILE*& file, bool& failed, const char* variable) {
+  if (file == nullptr) return;
+  const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
+  if (!flushed) reportOutput(failed, variable, "the file could not be written");
+  if (std::fclose(file) != 0 && flushed) reportOutput(failed, variable, "the file could not be closed");
   file = nullptr;
 }
 
 void writeOrReport(FILE* file, const void* data, size_t size, bool& failed, const char* variable) {
   if (file == nullptr) return;
-  if (std::fwrite(data, 1, size, file) != size && !failed) {
-    failed = true;
-    hostErrorLine(std::string("tcgame: ") + variable + ": the file could not be written");
-  }
+  if (std::fwrite(data, 1, size, file) != size) reportOutput(failed, variable, "the file could not be written");
 }
 
 }  // namespace
 
 void hostResetMachine() {
-  closeOutput(traceFile);
-  closeOutput(recordFile);
+  audioStop();
+  closeOutput(traceFile, traceFailed, "TCGAME_TRACE");
+  closeOutput(recordFile, recordFailed, "TCGAME_RECORD");
   traceFailed = recordFailed = false;
+  hostClearOutputFailure();
+  shuttingDown = false;
+  machineConfig.retracesPerSecond = hostSettings.hz;
+  machineConfig.egaAdapter = hostSettings.egaAdapter;
+  machineSubscribe(&runEnd);
   machineResetClock();
   pitReset();
   interruptsReset();
@@ -132,11 +164,15 @@ void hostResetMachine() {
 bool hostStart(int argc, char** argv) {
   argCount = argc > 0 ? argc - 1 : 0;
   args = argv;
-  std::vector<std::string> errors;
-  if (!readHostSettings(environment, hostSettings, errors)) {
+  std::vector<std::string> errors, notes;
+  Bindings bindings;
+  const bool settingsUsable = loadSettings(environment, hostSettings, bindings, errors, notes);
+  for (const std::string& note : notes) hostErrorLine(note);
+  if (!settingsUsable) {
     reportAll(errors, "");
     return false;
   }
+  bindingsUse(bindings);
   hostResetMachine();
   if (!loadKeyScript(hostSettings.keysFile) || !prepareCapture() ||
       !openOutput("TCGAME_TRACE", hostSettings.traceFile, traceFile) ||
@@ -158,25 +194,17 @@ bool hostStart(int argc, char** argv) {
 
 [[noreturn]] void hostExit(int code) {
   windowClose();
-  audioStop();
-  closeOutput(traceFile);
-  closeOutput(recordFile);
+  audioStop();  // finishes a WAV file
+  closeOutput(traceFile, traceFailed, "TCGAME_TRACE");
+  closeOutput(recordFile, recordFailed, "TCGAME_RECORD");
   std::fflush(stdout);
   std::fflush(stderr);
-  std::exit(code);
+  std::exit(code == 0 && hostOutputFailed() ? 1 : code);
 }
 
 int hostArgumentCount() { return argCount; }
 std::string hostArgument(int index) { return index >= 1 && index <= argCount ? args[index] : ""; }
-void hostConsoleLine(const std::string& text) {
-  std::fputs(text.c_str(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
-void hostErrorLine(const std::string& text) {
-  std::fputs(text.c_str(), stderr);
-  std::fputc('\n', stderr);
-}
+void hostSetShutdownHandler(void (*handler)()) { shutdownHandler = handler; }
 bool hostTraceEnabled() { return traceFile != nullptr; }
 void hostTraceLine(const std::string& line) {
   const std::string text = line + '\n';

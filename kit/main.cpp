@@ -13,7 +13,10 @@ namespace {
 const char* const kHelp =
     "tcdata: the data kit of tcgame\n"
     "\n"
-    "  tcdata build SRC OUT           compile the sources in SRC (the layout of data/) into a data set in OUT\n"
+    "  tcdata build [--allow-missing] SRC OUT\n"
+    "                                 compile the sources in SRC (the layout of data/) into a data set in OUT;\n"
+    "                                 OUT changes only when every file was built (--allow-missing: a file\n"
+    "                                 whose source is absent is left out instead of failing the build)\n"
     "  tcdata show FILE [-o OUT.png]  render a data file as PNG (default FILE.png): sprite banks, the font,\n"
     "                                 pictures, intro.pak, intro.dac and missions (drawn with the blocks.spr\n"
     "                                 beside them); cfg, demo and best are printed as text\n"
@@ -30,6 +33,8 @@ const char* const kHelp =
     "                                 gives the same table. --keys writes the keys of one mission, a byte a\n"
     "                                 frame; --demo plays it as a demo is recorded, for at most SECONDS.\n"
     "                                 Exit code 0 when every mission was won\n"
+    "  tcdata icon SHIPS SIZE OUT.png draw the ship of the sprite bank SHIPS (ships.spr) as a SIZE x SIZE\n"
+    "                                 icon (1..1024 pixels) in the colours of the mapl1 beside it\n"
     "  tcdata --help                  this text\n"
     "\n"
     "The source formats are described in data/README.md.\n";
@@ -37,6 +42,13 @@ const char* const kHelp =
 int usage(const std::string& why) {
   std::cerr << "tcdata: " << why << "\n\n" << kHelp;
   return 2;
+}
+
+// SIZE of `tcdata icon`: whole pixels 1..1024, or 0 when the text is not one.
+int iconSize(const std::string& text) {
+  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+  const int size = std::stoi(text);
+  return size <= 1024 ? size : 0;
 }
 
 int check(const std::string& dir) {
@@ -88,8 +100,9 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (cmd == "build") {
-      if (args.size() != 3) return usage("build needs SRC and OUT");
-      return tcdata::buildDataSet(args[1], args[2], std::cerr);
+      const bool allowMissing = args.size() == 4 && args[1] == "--allow-missing";
+      if (args.size() != (allowMissing ? 4u : 3u)) return usage("build needs [--allow-missing] SRC and OUT");
+      return tcdata::buildDataSet(args[args.size() - 2], args[args.size() - 1], std::cerr, allowMissing);
     }
     if (cmd == "show") {
       std::string out;
@@ -103,6 +116,12 @@ int main(int argc, char** argv) {
     if (cmd == "check") {
       if (args.size() != 2) return usage("check needs DIR");
       return check(args[1]);
+    }
+    if (cmd == "icon") {
+      if (args.size() != 4) return usage("icon needs SHIPS, SIZE and OUT.png");
+      const int size = iconSize(args[2]);
+      if (size == 0) return usage("icon SIZE must be a whole number of pixels from 1 to 1024, not \"" + args[2] + "\"");
+      return tcdata::writeIcon(args[1], size, args[3], std::cerr);
     }
     if (cmd == "embed") {
       if (args.size() != 3) return usage("embed needs DIR and OUT.cpp");

@@ -2,6 +2,7 @@
 // malformed files give messages and never crash, the script rules, the mission text compiler, and
 // `tcdata check`, `build`, `show` and `embed` run as a program.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "kit/text.h"
 #include "tests/support/gfx_fixture.h"
 #include "tests/support/kit_fixture.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -692,19 +694,88 @@ TEST(KitProgram, BuildCompilesSourcesIntoASetThatChecksSound) {
   EXPECT_FALSE(issues.hasErrors()) << issues.text();
 }
 
-TEST(KitProgram, BuildSkipsAbsentSourcesAndFailsOnBrokenOnes) {
+// Every file of a folder and its bytes.
+std::map<std::string, Bytes> folderContents(const std::string& dir) {
+  std::map<std::string, Bytes> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) files[e.path().filename()] = tcdata::readFile(e.path());
+  return files;
+}
+
+// The kit never destroys what it cannot rebuild: with the source folder missing, a source
+// missing or a source broken, the build fails and OUT (a complete set, plus the player's "best")
+// stays byte for byte as it was, with nothing left beside it.
+TEST(KitProgram, AFailedBuildLeavesTheDataSetAsItWas) {
+  TempDir src, parent;
+  kitfixture::writeSources(src.path());
+  const std::string out = parent.file("set");
+  const std::string tcdata = std::string(TCDATA_BINARY) + " build ";
+  ASSERT_EQ(kitfixture::run(tcdata + src.path() + " " + out).exitCode, 0);
+  tcdata::writeFile(out + "/best", {1, 2, 3});
+  const auto before = folderContents(out);
+  ASSERT_EQ(before.size(), 21u);
+  struct Case {
+    const char* name;
+    std::function<void()> breakSources;
+    std::string source;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"missing folder", [] {}, src.file("no-such-folder"), "does not exist"},
+      {"missing source", [&] { std::filesystem::remove(src.file("missions/mapl4.txt")); }, src.path(),
+       "mapl4.txt is absent"},
+      {"broken source", [&] { src.write("missions/mapl5.txt", "palette test\nmap\nend\n"); }, src.path(),
+       "mapl5.txt:3: the map has 0 rows"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kitfixture::writeSources(src.path());
+    c.breakSources();
+    const auto r = kitfixture::run(tcdata + c.source + " " + out);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("left as it is"), std::string::npos) << r.output;
+    EXPECT_EQ(folderContents(out), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(parent.path()), {}), 1) << "no build folder left";
+  }
+}
+
+// --allow-missing: the files of an absent source are left out (and an old one removed); the rest
+// is built, and the player's files in OUT stay.
+TEST(KitProgram, BuildWithAllowMissingLeavesOutTheAbsentSources) {
   TempDir src, out;
   kitfixture::writeSources(src.path());
+  ASSERT_EQ(kitfixture::run(std::string(TCDATA_BINARY) + " build " + src.path() + " " + out.path()).exitCode, 0);
+  tcdata::writeFile(out.file("best"), {1, 2, 3});
   std::filesystem::remove(src.file("missions/mapl4.txt"));
-  auto r = kitfixture::run(std::string(TCDATA_BINARY) + " build " + src.path() + " " + out.path());
+  const auto r =
+      kitfixture::run(std::string(TCDATA_BINARY) + " build --allow-missing " + src.path() + " " + out.path());
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("mapl4: skipped"), std::string::npos) << r.output;
   EXPECT_FALSE(tcdata::fileExists(out.file("mapl4")));
-  src.write("missions/mapl5.txt", "palette test\nmap\nend\n");
-  r = kitfixture::run(std::string(TCDATA_BINARY) + " build " + src.path() + " " + out.path());
-  EXPECT_EQ(r.exitCode, 1) << r.output;
-  EXPECT_NE(r.output.find("mapl5.txt:3: the map has 0 rows"), std::string::npos) << r.output;
-  EXPECT_FALSE(tcdata::fileExists(out.file("mapl5"))) << "a broken source leaves no stale file";
+  EXPECT_TRUE(tcdata::fileExists(out.file("mapl3")));
+  EXPECT_EQ(tcdata::readFile(out.file("best")), (Bytes{1, 2, 3}));
+}
+
+// Inputs that are not regular files are refused at once with a message, by the game and the kit,
+// instead of being read as empty or waited on for ever (a FIFO without a writer).
+TEST(KitProgram, ADirectoryOrAFifoAsInputIsRefused) {
+  TempDir dir;
+  writeStartupFixture(dir.path());
+  mkdir(dir.file("folder.spr").c_str(), 0755);
+  ASSERT_EQ(mkfifo(dir.file("fifo.spr").c_str(), 0644), 0);
+  for (const char* input : {"folder.spr", "fifo.spr"}) {
+    SCOPED_TRACE(input);
+    const auto shown = kitfixture::run(std::string(TCDATA_BINARY) + " show " + dir.file(input));
+    EXPECT_EQ(shown.exitCode, 1) << shown.output;
+    EXPECT_NE(shown.output.find("not a regular file"), std::string::npos) << shown.output;
+    const ProgramResult game = runProgram(
+        TCGAME_BINARY, {},
+        {{"TCGAME_VIDEO", "none"}, {"TCGAME_AUDIO", "none"}, {"TCGAME_KEYS", dir.file(input)}, {"TCGAME_STOP_AT", "5"}},
+        dir.path());
+    EXPECT_EQ(game.exitCode, 1) << game.err;
+    EXPECT_NE(game.err.find("TCGAME_KEYS: cannot use"), std::string::npos) << game.err;
+    EXPECT_NE(game.err.find("not a regular file"), std::string::npos) << game.err;
+  }
 }
 
 TEST(KitProgram, ShowRendersEveryKindOfFile) {
@@ -767,6 +838,61 @@ TEST(KitProgram, EmbedWritesEveryFile) {
   EXPECT_NE(text.find("{\"empty\", kFile1, 0u}"), std::string::npos) << text;
   EXPECT_NE(text.find("\n1,10,3,\n"), std::string::npos) << text;
   EXPECT_NE(text.find("*count = 2;"), std::string::npos) << text;
+}
+
+// ------------------------------------------------------------------ the desktop icon
+
+// Drawn pixels at columns 2..9, rows 1..4 of a 16 x 6 sprite: an 8 x 4 ship.
+int iconPixel(int c, int r) { return c >= 2 && c <= 9 && r >= 1 && r <= 4 ? (c + 3 * r) % 16 : -1; }
+
+TEST(KitIcon, TheShipIsCroppedScaledByAWholeFactorAndCentredOnATransparentGround) {
+  tcdata::SpriteBank bank;
+  bank.sprites.push_back(kitfixture::makeSprite(2, 6, iconPixel));
+  const std::array<tcdata::Rgb, 16> colours = tcdata::defaultColours();
+  struct Case {
+    int size, scale, x0, y0;
+  };
+  for (const Case& k : {Case{8, 1, 0, 2}, Case{32, 4, 0, 8}, Case{50, 6, 1, 13}}) {
+    const tcdata::IndexedImage icon = tcdata::renderIcon(bank, 0, colours, k.size);
+    ASSERT_EQ(icon.width, k.size);
+    ASSERT_EQ(icon.height, k.size);
+    ASSERT_EQ(icon.palette.size(), 17u);
+    EXPECT_EQ(icon.alpha.at(16), 0);
+    for (int y = 0; y < k.size; ++y) {
+      for (int x = 0; x < k.size; ++x) {
+        const int c = x - k.x0, r = y - k.y0;
+        const bool inside = c >= 0 && r >= 0 && c < 8 * k.scale && r < 4 * k.scale;
+        const int expected = inside ? iconPixel(2 + c / k.scale, 1 + r / k.scale) : 16;
+        ASSERT_EQ(icon.at(x, y), expected) << "size " << k.size << " at " << x << "," << y;
+      }
+    }
+  }
+  // Smaller than the ship: sampled, every pixel one of the ship's or the ground.
+  const tcdata::IndexedImage small = tcdata::renderIcon(bank, 0, colours, 4);
+  EXPECT_EQ(small.at(0, 1), iconPixel(2, 1));
+  EXPECT_EQ(small.at(0, 0), 16);
+}
+
+TEST(KitProgram, IconDrawsTheShipInTheFirstMissionsColours) {
+  TempDir dir;
+  kitfixture::writeFileSet(kitfixture::soundDataSet(), dir.path());
+  const std::string icon = std::string(TCDATA_BINARY) + " icon " + dir.file("ships.spr") + " ";
+  const auto r = kitfixture::run(icon + "48 " + dir.file("icon.png"));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const tcdata::IndexedImage png = tcdata::readIndexedPng(dir.file("icon.png"));
+  EXPECT_EQ(png.width, 48);
+  EXPECT_EQ(png.height, 48);
+  const tcdata::Mission first = kitfixture::soundMission(1);
+  ASSERT_GE(png.palette.size(), 17u);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(png.palette[i], first.palette[i]) << "colour " << i;
+  EXPECT_EQ(png.alpha.at(16), 0);
+  for (const char* size : {"0", "1025", "12x", "-4", ""}) {
+    EXPECT_EQ(kitfixture::run(icon + "'" + size + "' " + dir.file("o.png")).exitCode, 2) << size;
+  }
+  EXPECT_EQ(kitfixture::run(icon + "16").exitCode, 2);
+  EXPECT_EQ(kitfixture::run(std::string(TCDATA_BINARY) + " icon " + dir.file("none.spr") + " 16 " + dir.file("o.png"))
+                .exitCode,
+            1);
 }
 
 TEST(KitProgram, HelpAndBadCommandLines) {
