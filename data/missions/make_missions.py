@@ -384,7 +384,7 @@ def G(dirs=None, speed=2, kind=2, aimed=False, period=0):
 
 MISSIONS = {
     1: dict(
-        title="the coast", family="shore", terrain=coast, seed=11, calm=6,
+        title="the coast", family="shore", terrain=coast, seed=11, calm=10,
         decor_high=[("bushes", 0.18)], decor_low=[("sea-rocks", 0.06)],
         place=[
             (27, 2, "bunker", 6, None, None),
@@ -433,7 +433,7 @@ MISSIONS = {
             (5, 9, 5, 1, 0, "loop-right"),
         ]),
     2: dict(
-        title="the forest", family="shore", terrain=river, seed=23, calm=3,
+        title="the forest", family="shore", terrain=river, seed=23, calm=10,
         decor_high=[("woods", 0.25), ("dense-woods", 0.15), ("clearing", 0.08)], decor_low=[],
         place=[
             (27, 1, "bunker", 2, G("down", 1, 2, period=4), None),
@@ -525,7 +525,7 @@ MISSIONS = {
             (4, 9, 11, 1, 0, "sweep-fire-left"),
         ]),
     5: dict(
-        title="the city", family="quay", terrain=canals, seed=53, calm=5,
+        title="the city", family="quay", terrain=canals, seed=53, calm=7,
         decor_high=[("houses", 0.3), ("houses2", 0.25)], decor_low=[], roads=True,
         place=[
             (27, 3, "p-turret", 3, G("down,down-left", 2, 2, period=3), None),
@@ -643,7 +643,7 @@ MISSIONS = {
             (5, 5, 9, 2, 0, "loop-fire"),
         ]),
     9: dict(
-        title="the volcano", family="shore", terrain=lava, seed=97, calm=8,
+        title="the volcano", family="shore", terrain=lava, seed=97, calm=9,
         decor_high=[("cone", 0.08), ("lava-crack", 0.08), ("ash-rocks", 0.2)], decor_low=[],
         place=[
             (27, 5, "flak", 4, G("down,down-left,down-right", 3, 2, period=2), None),
@@ -672,7 +672,7 @@ MISSIONS = {
             (4, 5, 21, 3, 0, "loop-fire"),
         ]),
     10: dict(
-        title="the station", family="space", terrain=station, seed=101, calm=6,
+        title="the station", family="space", terrain=station, seed=101, calm=9,
         decor_high=[("solar", 0.15)], decor_low=[("space-solar", 0.06)],
         place=[
             (27, 3, "h-gun", 5, G("down,down-left,down-right", 3, 2, aimed=True, period=1), None),
