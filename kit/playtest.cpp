@@ -45,6 +45,14 @@ std::string fixed1(double v) {
   return s.str();
 }
 
+// A path that still names the same file after the playtest has entered the data set's directory.
+std::string absolutePath(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char here[4096];
+  if (getcwd(here, sizeof here) == nullptr) throw Error("cannot tell the current directory");
+  return std::string(here) + "/" + path;
+}
+
 }  // namespace
 
 MissionReport playtestMission(int n, bool demo, int frameLimit) {
@@ -125,14 +133,11 @@ void printPlaytest(const std::vector<MissionReport>& reports, const std::array<i
   }
 }
 
-int playtest(const std::string& dir, const std::vector<int>& missions, const std::string& keysFile,
+int parTime(int timePoints) { return (timePoints / 10 + 1) * 10; }
+
+int playtest(const std::string& dir, const std::vector<int>& missions, const PlaytestFiles& files,
              int demoSeconds, std::ostream& out) {
-  std::string keysPath = keysFile;
-  if (!keysPath.empty() && keysPath[0] != '/') {
-    char here[4096];
-    if (getcwd(here, sizeof here) == nullptr) throw Error("cannot tell the current directory");
-    keysPath = std::string(here) + "/" + keysPath;
-  }
+  const std::string keysPath = absolutePath(files.keys), parPath = absolutePath(files.par);
   if (chdir(dir.c_str()) != 0) throw Error(dir + ": cannot enter the directory");
   std::array<int, 3> cfg = {1, 10, 3};
   if (fileExists("cfg")) {
@@ -146,7 +151,7 @@ int playtest(const std::string& dir, const std::vector<int>& missions, const std
       if (fileExists("mapl" + std::to_string(n))) list.push_back(n);
   }
   if (list.empty()) throw Error(dir + ": no mission files");
-  if (!keysFile.empty() && list.size() != 1) throw Error("--keys needs exactly one mission");
+  if (!files.keys.empty() && list.size() != 1) throw Error("--keys needs exactly one mission");
   const bool demo = demoSeconds > 0;
   const int limit = demo ? demoSeconds * kFramesPerSecond : kPlaytestFrameLimit;
   std::vector<MissionReport> reports;
@@ -157,6 +162,16 @@ int playtest(const std::string& dir, const std::vector<int>& missions, const std
   }
   printPlaytest(reports, cfg, out);
   if (!keysPath.empty()) writeFile(keysPath, reports.front().keys);
+  if (!parPath.empty()) {
+    if (reports.size() != 10 || !allWon) throw Error("--par needs all ten missions, each won");
+    std::ostringstream text;
+    text << "# Par times: the \"best\" a new player starts with, one a mission 1..10, in time points.\n"
+            "# Written by tcdata playtest --par: the reference pilot's times rounded up to the next ten\n"
+            "# above them, so that a good player can beat them.\n";
+    for (const MissionReport& r : reports) text << parTime(r.timePoints) << (r.mission == 10 ? "\n" : " ");
+    const std::string t = text.str();
+    writeFile(parPath, Bytes(t.begin(), t.end()));
+  }
   return allWon || demo ? 0 : 1;
 }
 

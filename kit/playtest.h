@@ -41,12 +41,19 @@ MissionReport playtestMission(int n, bool demo = false, int frameLimit = kPlayte
 // The table of reports and the whole game as "cfg" (first, last mission, credits) would play it.
 void printPlaytest(const std::vector<MissionReport>& reports, const std::array<int, 3>& cfg, std::ostream& out);
 
+// The par time of a mission the pilot won in timePoints: rounded up to the next ten above.
+int parTime(int timePoints);
+
+struct PlaytestFiles {
+  std::string keys;  // the keys of the one mission played, one byte a frame
+  std::string par;   // par times (best.txt) from the pilot's times of all ten missions
+};
+
 // The command: plays missions (all of 1..10 with a mission file when empty) of the data set in
-// dir and prints the table. keysFile (or ""): the keys of the one mission played are written
-// there, one byte a frame. demoSeconds above 0: the mission is played as the demo game, for at
-// most that long. Returns the exit code: 0 when every
+// dir, prints the table and writes the files asked for ("" for none). demoSeconds above 0: the
+// mission is played as the demo game, for at most that long. Returns the exit code: 0 when every
 // mission played was won (always 0 for a demo).
-int playtest(const std::string& dir, const std::vector<int>& missions, const std::string& keysFile,
+int playtest(const std::string& dir, const std::vector<int>& missions, const PlaytestFiles& files,
              int demoSeconds, std::ostream& out);
 
 }  // namespace tcdata

@@ -135,7 +135,8 @@ TEST_F(BuiltDataSet, ParTimesAreTimesThePilotBeats) {
   EXPECT_FALSE(issues.hasErrors());
   for (int n = 0; n < 10; ++n) {
     EXPECT_GT(par[n], reports_[n].timePoints) << "mission " << n + 1;
-    EXPECT_LE(par[n], reports_[n].timePoints + 30) << "mission " << n + 1 << ": a par far above the pilot's time";
+    EXPECT_EQ(par[n], tcdata::parTime(reports_[n].timePoints))
+        << "mission " << n + 1 << ": tcdata playtest build/data/dataset --par data/best.txt makes them anew";
   }
 }
 
