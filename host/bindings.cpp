@@ -223,8 +223,6 @@ void bindingsUse(const Bindings& bindings) {
   active = bindings;
 }
 
-const Bindings& bindingsInUse() { return active; }
-
 void bindingsKey(SDL_Keycode key, SDL_Scancode position, bool down) {
   if (position < 0 || position >= SDL_NUM_SCANCODES) return;
   HeldKey& h = heldKeys[position];
