@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build play test bench fuzz asan clean
+.PHONY: deps build play test bench fuzz asan clean web web-serve web-test
 
 deps:
 	@./tools/install-deps.sh
@@ -30,5 +30,25 @@ asan: deps
 	@cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
+# The browser build: build-web/ holds the page (emcc's optimizer runs under node with Debian's acorn).
+WEB_DIR ?= build-web
+WEB_PORT ?= 8070
+export NODE_PATH := $(or $(NODE_PATH),/usr/share/nodejs)
+
+web: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target tcgame_dataset tcgame
+	@emcmake cmake -S . -B build-emcc -DCMAKE_BUILD_TYPE=Release -DTCGAME_WEB_DIR=$(CURDIR)/$(WEB_DIR) \
+	  -DTCGAME_DATASET_CPP=$(CURDIR)/$(BUILD)/data/dataset.cpp >/dev/null
+	@cmake --build build-emcc -j $(JOBS)
+	@echo "The page is in $(WEB_DIR)/ (make web-serve serves it)"
+
+web-serve: web
+	@echo "Serving the game at http://localhost:$(WEB_PORT)/ (Ctrl+C stops)"
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_DIR)
+
+web-test: web
+	@./web/test/run.sh $(WEB_DIR) $(BUILD)
+
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) build-asan build-fuzz build-emcc $(WEB_DIR)

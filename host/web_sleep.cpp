@@ -1,0 +1,40 @@
+// The browser build's waits: machine time on the real clock, with every wait handed to the page as
+// a yield (Asyncify), so the page paints, takes keys and plays sound while the game "sleeps".
+// Also the page's way to end the run.
+#include <emscripten.h>
+
+#include <ctime>
+
+#include "host/clock.h"
+#include "host/sleep.h"
+
+namespace {
+
+constexpr uint64_t kSecond = 1000000000ull;
+// Waits shorter than this are not handed to the page: the clock may run ahead of the wall by as
+// much, which the next longer wait takes back.
+constexpr uint64_t kShortestYield = 1000000;  // 1 ms
+
+// The page's timer (web/tcgame-pre.js): resolves after about ms, or at once when the page wakes
+// the run (the tab is being closed and the run must end).
+EM_ASYNC_JS(void, webWait, (double ms), { await Module.tcgameWait(ms); });
+
+}  // namespace
+
+uint64_t monotonicNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * kSecond + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+void sleepUntilMonotonic(uint64_t target) {
+  const uint64_t now = monotonicNs();
+  if (target < now + kShortestYield) return;
+  webWait(static_cast<double>(target - now) / 1e6);
+}
+
+extern "C" {
+
+// The page asks the run to end as closing the window does: "best" written, exit code 0.
+EMSCRIPTEN_KEEPALIVE void tcgame_request_end() { machineRequestShutdown(); }
+}  // extern "C"
