@@ -131,7 +131,7 @@ void writeBestTimes() {
   }
   GameFile file = createFile(kBestFile);
   writeFile(file, bytes, sizeof bytes);
-  if (!closeFile(file)) hostErrorLine("tcgame: could not save the best times to \"best\"");
+  closeFile(file);  // a "best" that is not written is reported by the host, once
 }
 
 void shutDownMachine() {

@@ -12,14 +12,17 @@
 GameFile openForReading(const std::string& name) {
   GameFile file;
   file.name = name;
-  file.open = hostReadDataFile(name, file.bytes);
+  uint64_t size = 0;
+  file.open = hostReadDataFile(name, file.bytes, &size);
+  file.size = static_cast<uint32_t>(std::min<uint64_t>(size, UINT32_MAX));
   return file;
 }
 
-uint32_t fileSize(const GameFile& file) { return static_cast<uint32_t>(file.bytes.size()); }
+uint32_t fileSize(const GameFile& file) { return file.writing ? static_cast<uint32_t>(file.bytes.size()) : file.size; }
 
+// Reads from the bytes the host supplied: the file up to the most its loader uses.
 uint32_t readFile(GameFile& file, void* buffer, uint32_t n) {
-  const uint32_t size = fileSize(file);
+  const uint32_t size = static_cast<uint32_t>(file.bytes.size());
   const uint32_t count = file.position >= size ? 0 : std::min(n, size - file.position);
   if (count > 0) std::memcpy(buffer, file.bytes.data() + file.position, count);
   file.position += count;
@@ -29,7 +32,7 @@ uint32_t readFile(GameFile& file, void* buffer, uint32_t n) {
 void seekFile(GameFile& file, uint32_t position) { file.position = position; }
 
 // A file that failed to open holds no bytes, so its end is reached at once.
-bool endOfFile(const GameFile& file) { return file.position >= fileSize(file); }
+bool endOfFile(const GameFile& file) { return file.position >= file.bytes.size(); }
 
 GameFile createFile(const std::string& name) {
   GameFile file;

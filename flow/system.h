@@ -9,7 +9,8 @@
 
 struct GameFile {
   std::string name;
-  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> bytes;  // read: at most what the file's loader can use
+  uint32_t size = 0;           // read: the size of the whole file
   uint32_t position = 0;
   bool open = false;
   bool writing = false;

@@ -51,7 +51,7 @@ class WavOutput : public AudioOutput {
               std::fwrite(header, 1, sizeof header, file_) == sizeof header;
     ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;
-    if (!ok) hostErrorLine("tcgame: could not finish the WAV file " + path_);
+    if (!ok && !failed_) hostReportOutputFailure("tcgame: could not finish the WAV file " + path_);
   }
 
   static void fillHeader(uint8_t* h, uint32_t dataBytes) {
@@ -72,8 +72,7 @@ class WavOutput : public AudioOutput {
  private:
   void fail(const std::string& why) {
     failed_ = true;
-    hostErrorLine("tcgame: WAV file " + path_ + ": " + why +
-                  "; the rest of the run is not recorded");
+    hostReportOutputFailure("tcgame: WAV file " + path_ + ": " + why + "; the rest of the run is not recorded");
   }
 
   std::FILE* file_;
@@ -117,7 +116,10 @@ std::unique_ptr<AudioOutput> openAudioOutput(const std::string& setting, bool vi
     error = "TCGAME_AUDIO must be device, none or wav:FILE, not \"" + setting + "\"";
   }
   if (output == nullptr) {
-    hostErrorLine("tcgame: " + error + "; running without sound");
+    // A WAV file asked for and not made is an output of the run that failed: exit code 1.
+    const std::string line = "tcgame: " + error + "; running without sound";
+    if (setting.rfind("wav:", 0) == 0) hostReportOutputFailure(line);
+    else hostErrorLine(line);
   }
   return output;
 }

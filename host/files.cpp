@@ -1,16 +1,22 @@
 // Data files: case-insensitive lookup in the current directory, then in the built-in data set;
-// "best" in the current directory or the user's data directory, replaced atomically.
+// "best" in the current directory or the user's data directory, replaced atomically through a
+// symbolic link to its target and with its own mode, never when it could not be read or is
+// read-only. Reads are bounded and refuse anything that is not a regular file.
 #include "host/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <set>
 #include <string>
 
 #include "host/host.h"
@@ -19,8 +25,37 @@ namespace {
 
 constexpr const char* kBestName = "best";
 constexpr const char* kMarkerName = "blocks.spr";  // a directory with this holds a data set
+constexpr int kMaxLinks = 40;                       // as the kernel's own limit for a path
+
+// The most bytes of each file that its loader can use; nothing past them is read:
+//   sprite banks: the 4-byte header, 65535 two-byte offsets and a data block of up to 65535 bytes;
+//   the font: 256 glyphs of 8 rows; pictures, intro.pak and intro.dac: the 65535-byte file buffer;
+//   "cfg": first mission, last mission, credits; "best": ten 16-bit times.
+// Missions (their cell records) and the demo (one byte a frame) are read to their end. A file
+// larger than kLargestDataFile is too big to be any data file: it is reported and treated like a
+// damaged one (as if it could not be read), so a stray huge file never exhausts the memory.
+constexpr uint64_t kLargestDataFile = 16u << 20;
+constexpr uint64_t kSpriteBankBytes = 4 + 2 * 65535 + 65535;
+constexpr uint64_t kFontBytes = 256 * 8;
+constexpr uint64_t kFileBufferBytes = 65535;
+constexpr uint64_t kCfgBytes = 3;
+constexpr uint64_t kBestBytes = 20;
 
 bool sameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+bool endsWith(const std::string& name, const char* suffix) {
+  const size_t n = std::strlen(suffix);
+  return name.size() >= n && sameName(name.substr(name.size() - n), suffix);
+}
+
+uint64_t mostUsedBytes(const std::string& name) {
+  if (endsWith(name, ".spr")) return kSpriteBankBytes;
+  if (sameName(name, "vantr.fnt")) return kFontBytes;
+  if (endsWith(name, ".vzk") || sameName(name, "intro.pak") || sameName(name, "intro.dac")) return kFileBufferBytes;
+  if (sameName(name, "cfg")) return kCfgBytes;
+  if (sameName(name, kBestName)) return kBestBytes;
+  return kLargestDataFile;
+}
 
 // A plain file name: no directory part and no way out of the directory.
 bool safeName(const std::string& name) {
@@ -33,14 +68,22 @@ bool isRegularFile(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool entryExists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
 // The entry of dir whose name matches without regard to case (an exact match first), or "".
-std::string findInDirectory(const std::string& dir, const std::string& name) {
-  if (isRegularFile(dir + "/" + name)) return name;
+// With anyKind, every kind of entry counts (directories, dangling links, FIFOs ...); else only
+// names that lead to a regular file.
+std::string findInDirectory(const std::string& dir, const std::string& name, bool anyKind = false) {
+  const auto fits = [&](const std::string& path) { return anyKind ? entryExists(path) : isRegularFile(path); };
+  if (fits(dir + "/" + name)) return name;
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return "";
   std::string found;
   while (dirent* e = readdir(d)) {
-    if (sameName(e->d_name, name) && isRegularFile(dir + "/" + e->d_name)) {
+    if (sameName(e->d_name, name) && fits(dir + "/" + e->d_name)) {
       found = e->d_name;
       break;
     }
@@ -49,22 +92,58 @@ std::string findInDirectory(const std::string& dir, const std::string& name) {
   return found;
 }
 
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& contents) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+enum class ReadResult { kRead, kMissing, kUnreadable };
+
+// Reads up to limit bytes of a regular file. Anything else (a directory, FIFO or device) is
+// refused before a byte is read: the open does not wait for a FIFO's writer (O_NONBLOCK), and
+// the kind is taken from the open descriptor itself.
+// A file over ceiling bytes is refused as too big to be what is read (kind).
+ReadResult readBounded(const std::string& path, uint64_t limit, uint64_t ceiling, const char* kind,
+                       std::vector<uint8_t>& contents, uint64_t& size, std::string& why) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return errno == ENOENT ? ReadResult::kMissing : ReadResult::kUnreadable;
+  }
+  struct stat st;
+  ReadResult result = ReadResult::kRead;
+  if (fstat(fd, &st) != 0) {
+    why = std::strerror(errno);
+    result = ReadResult::kUnreadable;
+  } else if (!S_ISREG(st.st_mode)) {
+    why = "not a regular file";
+    result = ReadResult::kUnreadable;
+  } else if (static_cast<uint64_t>(st.st_size) > ceiling) {
+    why = std::to_string(st.st_size) + " bytes, too big to be " + kind;
+    result = ReadResult::kUnreadable;
+  }
   std::vector<uint8_t> bytes;
-  uint8_t chunk[65536];
-  bool ok = true;
-  for (;;) {
-    const ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + n);
+  if (result == ReadResult::kRead) {
+    size = static_cast<uint64_t>(st.st_size);
+    bytes.resize(static_cast<size_t>(std::min(size, limit)));
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        why = std::strerror(errno);
+        result = ReadResult::kUnreadable;
+      }
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    bytes.resize(done);  // a file that shrank while it was read
   }
   close(fd);
-  if (ok) contents = std::move(bytes);
-  return ok;
+  if (result == ReadResult::kRead) contents = std::move(bytes);
+  return result;
+}
+
+// Says once per path that a data file is unusable (it reads as missing for its loader).
+void reportUnusable(const std::string& path, const std::string& why) {
+  static std::set<std::string> reported;
+  if (reported.insert(path).second)
+    hostErrorLine("tcgame: cannot use the data file \"" + path + "\" (" + why + "); it is treated as damaged");
 }
 
 const BuiltinFile* findBuiltin(const std::string& name) {
@@ -105,6 +184,64 @@ std::string bestDirectory() {
   return home.empty() ? "." : home + "/.local/share/tcgame";
 }
 
+std::string directoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// The file a path leads to through its symbolic links (the path itself when it is none); the
+// last target may not exist yet. "" when the links go round or are too deep.
+std::string followLinks(std::string path) {
+  for (int depth = 0; depth < kMaxLinks; ++depth) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return "";
+    target.resize(static_cast<size_t>(n));
+    path = target[0] == '/' ? target : directoryOf(path) + "/" + target;
+  }
+  return "";
+}
+
+// Paths of "best" whose contents could not be read this run: those are never replaced, since
+// the player's times in them are not known to the game.
+std::set<std::string>& unreadBest() {
+  static std::set<std::string> paths;
+  return paths;
+}
+
+// A temporary file of ours beside "best": ".<name>." and six characters of mkstemp.
+bool isOurTemporary(const std::string& entry, const std::string& name) {
+  const std::string prefix = "." + name + ".";
+  if (entry.size() != prefix.size() + 6 || !sameName(entry.substr(0, prefix.size()), prefix)) return false;
+  for (size_t i = prefix.size(); i < entry.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(entry[i]))) return false;
+  return true;
+}
+
+// Removes the temporary files a run killed while it wrote "best" left in dir. A writer holds a
+// lock on its temporary file until it is renamed, so one still being written is left alone.
+void removeStaleTemporaries(const std::string& dir, const std::string& name) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return;
+  while (dirent* e = readdir(d)) {
+    if (!isOurTemporary(e->d_name, name)) continue;
+    const std::string path = dir + "/" + e->d_name;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held, named;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+        lstat(path.c_str(), &named) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev)
+      unlink(path.c_str());
+    close(fd);
+  }
+  closedir(d);
+}
+
 bool writeAll(int fd, const std::vector<uint8_t>& contents) {
   size_t done = 0;
   while (done < contents.size()) {
@@ -116,54 +253,140 @@ bool writeAll(int fd, const std::vector<uint8_t>& contents) {
   return true;
 }
 
-// Temporary file in dir, written, synced, then renamed over dir/name.
-bool replaceAtomically(const std::string& dir, const std::string& name, const std::vector<uint8_t>& contents) {
-  std::string temp = dir + "/." + name + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  const mode_t mask = umask(0);
-  umask(mask);
-  bool ok = fchmod(fd, 0666 & ~mask) == 0;
-  ok = ok && writeAll(fd, contents) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(temp.c_str(), (dir + "/" + name).c_str()) == 0;
-  if (!ok) {
-    unlink(temp.c_str());
+// Temporary file beside target (locked while it exists under its temporary name), given the
+// old file's mode and owner, written, synced, then renamed over target, and the directory
+// synced so the rename itself reaches the disk. why says what failed.
+bool replaceAtomically(const std::string& target, const struct stat* old, const std::vector<uint8_t>& contents,
+                       std::string& why) {
+  const std::string dir = directoryOf(target);
+  std::string temp = dir + "/." + baseNameOf(target) + ".XXXXXX";
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    why = std::strerror(errno);
     return false;
   }
+  flock(fd, LOCK_EX);
+  mode_t mode;
+  if (old != nullptr) {
+    mode = old->st_mode & 07777;
+    if (fchown(fd, old->st_uid, old->st_gid) != 0) {
+      // Only the owner's id can be kept by an ordinary user; the mode is kept all the same.
+    }
+  } else {
+    mode = umask(0);
+    umask(mode);
+    mode = 0666 & ~mode;
+  }
+  bool ok = fchmod(fd, mode) == 0 && writeAll(fd, contents) && fsync(fd) == 0;
+  if (ok && rename(temp.c_str(), target.c_str()) != 0) ok = false;
+  if (!ok) {
+    why = std::strerror(errno);
+    unlink(temp.c_str());
+  }
+  ok = close(fd) == 0 && ok;
+  if (!ok) return false;
   if (const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-    fsync(dfd);  // the rename itself reaches the disk
+    fsync(dfd);
     close(dfd);
+  }
+  return true;
+}
+
+void reportBestKept(const std::string& path, const std::string& why) {
+  hostErrorLine("tcgame: \"" + path + "\" " + why + "; it is left as it is, and the best times of this run are not saved");
+}
+
+bool readBest(std::vector<uint8_t>& contents, uint64_t& size) {
+  const std::string dir = bestDirectory();
+  const std::string entry = findInDirectory(dir, kBestName, true);
+  removeStaleTemporaries(dir, entry.empty() ? kBestName : entry);
+  if (entry.empty()) return false;
+  const std::string path = followLinks(dir + "/" + entry);
+  if (!path.empty() && path != dir + "/" + entry) removeStaleTemporaries(directoryOf(path), baseNameOf(path));
+  std::string why = "the symbolic links go round";
+  const ReadResult result = path.empty() ? ReadResult::kUnreadable : readBounded(path, kBestBytes, kLargestDataFile, "a data file", contents, size, why);
+  if (result == ReadResult::kUnreadable) unreadBest().insert(path.empty() ? dir + "/" + entry : path);
+  return result == ReadResult::kRead;
+}
+
+bool writeBest(const std::vector<uint8_t>& contents) {
+  const std::string dir = bestDirectory();
+  const std::string shown = dir + "/" + kBestName;
+  if (dir != "." && !makeDirectories(dir)) {
+    hostErrorLine("tcgame: could not save the best times: cannot make the directory \"" + dir + "\"");
+    return false;
+  }
+  // An existing entry of the name in another case is the one replaced, through its links.
+  const std::string entry = findInDirectory(dir, kBestName, true);
+  const std::string path = followLinks(dir + "/" + (entry.empty() ? kBestName : entry));
+  if (path.empty()) {
+    reportBestKept(shown, "is a symbolic link that goes round");
+    return false;
+  }
+  if (unreadBest().count(path) != 0) {
+    reportBestKept(path, "could not be read at the start");
+    return false;
+  }
+  struct stat st;
+  const bool exists = stat(path.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    reportBestKept(path, "is not a regular file");
+    return false;
+  }
+  if (exists && access(path.c_str(), R_OK) != 0) {
+    reportBestKept(path, "cannot be read");
+    return false;
+  }
+  // The player made it read-only (no write bit at all, or none for us): respected, even for root.
+  if (exists && (access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0)) {
+    reportBestKept(path, "is read-only");
+    return false;
+  }
+  std::string why;
+  if (!replaceAtomically(path, exists ? &st : nullptr, contents, why)) {
+    hostErrorLine("tcgame: could not save the best times to \"" + path + "\": " + why);
+    return false;
   }
   return true;
 }
 
 }  // namespace
 
-bool hostReadDataFile(const std::string& name, std::vector<uint8_t>& contents) {
+bool hostReadDataFile(const std::string& name, std::vector<uint8_t>& contents, uint64_t* sizeOnDisk) {
+  uint64_t size = 0;
+  if (sizeOnDisk != nullptr) *sizeOnDisk = 0;
   if (!safeName(name)) return false;
+  bool found = false;
   if (isBest(name)) {
     // "best" is the player's own file: only where it is written, never from the built-in set.
-    const std::string dir = bestDirectory();
-    const std::string found = findInDirectory(dir, name);
-    return !found.empty() && readWholeFile(dir + "/" + found, contents);
+    found = readBest(contents, size);
+  } else {
+    // A local entry of the name that is not a usable file is refused with a message; only when
+    // there is none (or a link to nothing) does the built-in set answer.
+    ReadResult result = ReadResult::kMissing;
+    if (const std::string local = findInDirectory(".", name, true); !local.empty()) {
+      std::string why;
+      result = readBounded(local, mostUsedBytes(name), kLargestDataFile, "a data file", contents, size, why);
+      if (result == ReadResult::kUnreadable) reportUnusable(local, why);
+    }
+    const BuiltinFile* builtin = hostSettings.builtinData ? findBuiltin(name) : nullptr;
+    if (result == ReadResult::kMissing && builtin != nullptr) {
+      contents.assign(builtin->data, builtin->data + builtin->size);
+      size = builtin->size;
+      result = ReadResult::kRead;
+    }
+    found = result == ReadResult::kRead;
   }
-  const std::string found = findInDirectory(".", name);
-  if (!found.empty()) return readWholeFile(found, contents);
-  if (!hostSettings.builtinData) return false;
-  const BuiltinFile* builtin = findBuiltin(name);
-  if (builtin == nullptr) return false;
-  contents.assign(builtin->data, builtin->data + builtin->size);
-  return true;
+  if (found && sizeOnDisk != nullptr) *sizeOnDisk = size;
+  return found;
 }
 
 bool hostWriteDataFile(const std::string& name, const std::vector<uint8_t>& contents) {
   if (!safeName(name)) return false;
-  const std::string dir = isBest(name) ? bestDirectory() : ".";
-  if (dir != "." && !makeDirectories(dir)) return false;
-  // An existing file of the name in another case is the one replaced.
-  const std::string existing = findInDirectory(dir, name);
-  return replaceAtomically(dir, existing.empty() ? name : existing, contents);
+  if (isBest(name)) return writeBest(contents);
+  const std::string existing = findInDirectory(".", name, true);
+  std::string why;
+  return replaceAtomically(existing.empty() ? name : existing, nullptr, contents, why);
 }
 
 std::string hostDataSetDescription() {
@@ -178,3 +401,9 @@ std::string hostDataSetDescription() {
 }
 
 std::string hostBestDirectory() { return bestDirectory(); }
+
+bool hostReadRegularFile(const std::string& path, uint64_t limit, const char* kind, std::vector<uint8_t>& contents,
+                         std::string& why) {
+  uint64_t size = 0;
+  return readBounded(path, limit, limit, kind, contents, size, why) == ReadResult::kRead;
+}

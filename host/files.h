@@ -6,16 +6,25 @@
 #include <string>
 #include <vector>
 
-// Reads the whole file; false when no file of that name exists in either place.
-bool hostReadDataFile(const std::string& name, std::vector<uint8_t>& contents);
-// Replaces a file that the game writes ("best") atomically: temporary file, then rename.
-// Returns false (and leaves any old file whole) when it cannot be written.
+// Reads the file, up to the most its loader can use (sizeOnDisk, when given, is its whole size);
+// false when no file of that name exists in either place, or when the one found cannot be used
+// (unreadable, not a regular file, too big to be a data file: said once on stderr).
+bool hostReadDataFile(const std::string& name, std::vector<uint8_t>& contents, uint64_t* sizeOnDisk = nullptr);
+// Replaces a file that the game writes ("best") atomically: temporary file, then rename, through
+// a symbolic link to its target and with the old file's mode. "best" is left alone when it
+// could not be read at the start, cannot be read now or is read-only. Returns false (and leaves
+// any old file whole) when it was not written; for "best" a line on stderr says why.
 bool hostWriteDataFile(const std::string& name, const std::vector<uint8_t>& contents);
 // Which data set runs, for the console: "free data set", "data files in <dir>", or a mix.
 std::string hostDataSetDescription();
 
 // Host side: the directory where "best" is read and written (see above).
 std::string hostBestDirectory();
+// Host side: reads a whole input file of the host (key script, settings) of at most limit bytes;
+// a longer one is refused as too big to be kind ("a key script"). Refuses, without waiting, what
+// is not a regular file (directory, FIFO, device). why says why it was refused.
+bool hostReadRegularFile(const std::string& path, uint64_t limit, const char* kind, std::vector<uint8_t>& contents,
+                         std::string& why);
 
 // The data set built into the program: name and bytes of each file.
 struct BuiltinFile {

@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "host/bios.h"
@@ -43,18 +41,20 @@ void reportAll(const std::vector<std::string>& errors, const std::string& prefix
   for (const std::string& e : errors) hostErrorLine("tcgame: " + prefix + e);
 }
 
+// Key scripts are text of a few bytes a key event; anything larger is not one.
+constexpr uint64_t kLargestKeyScript = 16u << 20;
+
 bool loadKeyScript(const std::string& path) {
   if (path.empty()) return true;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    hostErrorLine("tcgame: TCGAME_KEYS: cannot open \"" + path + "\": " + std::strerror(errno));
+  std::vector<uint8_t> bytes;
+  std::string why;
+  if (!hostReadRegularFile(path, kLargestKeyScript, "a key script", bytes, why)) {
+    hostErrorLine("tcgame: TCGAME_KEYS: cannot use \"" + path + "\": " + why);
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
   std::vector<KeyEvent> events;
   std::vector<std::string> errors;
-  if (!parseKeyScript(text.str(), events, errors)) {
+  if (!parseKeyScript(std::string(bytes.begin(), bytes.end()), events, errors)) {
     reportAll(errors, "TCGAME_KEYS: " + path + ": ");
     return false;
   }
@@ -101,25 +101,34 @@ void installSignalHandlers() {
   sigaction(SIGTERM, &sa, nullptr);
 }
 
-void closeOutput(FILE*& file) {
-  if (file != nullptr) std::fclose(file);
+bool outputFailed;  // an output of the run could not be written whole: the run ends with code 1
+
+void reportOutput(bool& failed, const char* variable, const char* what) {
+  if (failed) return;
+  failed = true;
+  hostReportOutputFailure(std::string("tcgame: ") + variable + ": " + what + ": " + std::strerror(errno));
+}
+
+// Closes a side file; a write the buffer held back that fails now is reported like any other.
+void closeOutput(FILE*& file, bool& failed, const char* variable) {
+  if (file == nullptr) return;
+  const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
+  if (!flushed) reportOutput(failed, variable, "the file could not be written");
+  if (std::fclose(file) != 0 && flushed) reportOutput(failed, variable, "the file could not be closed");
   file = nullptr;
 }
 
 void writeOrReport(FILE* file, const void* data, size_t size, bool& failed, const char* variable) {
   if (file == nullptr) return;
-  if (std::fwrite(data, 1, size, file) != size && !failed) {
-    failed = true;
-    hostErrorLine(std::string("tcgame: ") + variable + ": the file could not be written");
-  }
+  if (std::fwrite(data, 1, size, file) != size) reportOutput(failed, variable, "the file could not be written");
 }
 
 }  // namespace
 
 void hostResetMachine() {
-  closeOutput(traceFile);
-  closeOutput(recordFile);
-  traceFailed = recordFailed = false;
+  closeOutput(traceFile, traceFailed, "TCGAME_TRACE");
+  closeOutput(recordFile, recordFailed, "TCGAME_RECORD");
+  traceFailed = recordFailed = outputFailed = false;
   machineResetClock();
   pitReset();
   interruptsReset();
@@ -158,12 +167,17 @@ bool hostStart(int argc, char** argv) {
 
 [[noreturn]] void hostExit(int code) {
   windowClose();
-  audioStop();
-  closeOutput(traceFile);
-  closeOutput(recordFile);
+  audioStop();  // finishes a WAV file
+  closeOutput(traceFile, traceFailed, "TCGAME_TRACE");
+  closeOutput(recordFile, recordFailed, "TCGAME_RECORD");
   std::fflush(stdout);
   std::fflush(stderr);
-  std::exit(code);
+  std::exit(code == 0 && outputFailed ? 1 : code);
+}
+
+void hostReportOutputFailure(const std::string& line) {
+  hostErrorLine(line);
+  outputFailed = true;
 }
 
 int hostArgumentCount() { return argCount; }

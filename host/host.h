@@ -34,8 +34,11 @@ extern HostSettings hostSettings;
 // Reads the environment into hostSettings and starts the machine (window, audio, scripts).
 // Returns false after printing a clear message when a setting or key script cannot be used.
 bool hostStart(int argc, char** argv);
-// Ends the process with the exit code, closing window, audio, WAV, trace and capture cleanly.
+// Ends the process with the exit code, closing window, audio, WAV, trace and record cleanly; an
+// exit code 0 becomes 1 when an output of the run (trace, record, capture, WAV) was not written.
 [[noreturn]] void hostExit(int code);
+// An output of the run could not be written: prints the line, and the run ends with exit code 1.
+void hostReportOutputFailure(const std::string& line);
 // What the host calls when the run must end from outside (window closed, SIGINT/SIGTERM,
 // TCGAME_STOP_AT): the game's orderly shutdown (handlers removed, text mode, "best" written, exit 0).
 void hostSetShutdownHandler(void (*handler)());

@@ -7,6 +7,9 @@
 
 namespace {
 
+constexpr size_t kShownErrors = 20;      // messages for the first bad lines; the rest are counted
+constexpr size_t kShownLineChars = 80;   // of a bad line, so a huge one is not copied whole
+
 struct NamedKey {
   const char* name;
   uint8_t code;
@@ -74,6 +77,7 @@ bool parseKeyScript(const std::string& text, std::vector<KeyEvent>& events, std:
   errors.clear();
   std::istringstream in(text);
   std::string line;
+  size_t badLines = 0;
   for (int number = 1; std::getline(in, line); ++number) {
     const std::string content = line.substr(0, line.find('#'));
     std::istringstream words(content);
@@ -82,7 +86,8 @@ bool parseKeyScript(const std::string& text, std::vector<KeyEvent>& events, std:
     uint64_t retrace = 0;
     std::vector<uint8_t> bytes;
     if (!(words >> action) || (words >> extra) || !parseRetrace(retraceWord, retrace) || !parseAction(action, bytes)) {
-      std::string shown = line;
+      if (++badLines > kShownErrors) continue;
+      std::string shown = line.substr(0, kShownLineChars);
       if (!shown.empty() && shown.back() == '\r') shown.pop_back();
       errors.push_back("line " + std::to_string(number) + ": cannot read \"" + shown +
                        "\" (expected RETRACE +key or -key with key esc, enter, space, left, right, up, down, "
@@ -91,6 +96,8 @@ bool parseKeyScript(const std::string& text, std::vector<KeyEvent>& events, std:
     }
     for (uint8_t b : bytes) events.push_back({retrace, b});
   }
+  if (badLines > kShownErrors)
+    errors.push_back("and " + std::to_string(badLines - kShownErrors) + " more line(s) that cannot be read");
   std::stable_sort(events.begin(), events.end(),
                    [](const KeyEvent& a, const KeyEvent& b) { return a.retrace < b.retrace; });
   return errors.empty();

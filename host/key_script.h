@@ -14,5 +14,5 @@ struct KeyEvent {
 
 // Parses a whole script. The events come out ordered by retrace, in file order within one
 // retrace. Returns false when a line cannot be read; errors then holds one message per such
-// line, naming its line number.
+// line, naming its line number, for the first 20, and one line counting the rest.
 bool parseKeyScript(const std::string& text, std::vector<KeyEvent>& events, std::vector<std::string>& errors);

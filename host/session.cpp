@@ -31,8 +31,8 @@ void writeCapture(uint64_t number) {
   std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(number));
   std::string error;
   if (!writePngFile(captureDir + name, picture, 320, 200, error) && !captureFailed) {
-    captureFailed = true;  // said once; the run goes on
-    hostErrorLine("tcgame: TCGAME_CAPTURE: cannot write " + captureDir + name + ": " + error);
+    captureFailed = true;  // said once; the run goes on and ends with exit code 1
+    hostReportOutputFailure("tcgame: TCGAME_CAPTURE: cannot write " + captureDir + name + ": " + error);
   }
 }
 

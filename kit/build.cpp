@@ -1,8 +1,12 @@
 #include "kit/build.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <cctype>
 #include <functional>
@@ -581,96 +585,181 @@ Bytes compileDemo(const std::string& path) {
   return out;
 }
 
-int buildDataSet(const std::string& src, const std::string& out, std::ostream& log) {
-  makeDirectory(out);
-  // Files of an earlier build whose source is now absent or broken must not linger in the set.
-  for (const char* name : {"blocks.spr", "ships.spr", "vantr.fnt", "back.vzk", "final.vzk", "intro.vzk",
-                           "intro.pak", "intro.dac", "cfg", "demo"}) {
-    std::remove((out + "/" + name).c_str());
+namespace {
+
+// One step of the build: the sources it needs (relative to SRC), the files it makes, and how.
+struct BuildStep {
+  std::vector<std::string> sources;
+  std::vector<std::string> made;
+  std::function<void()> compile;
+};
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& n : names) text += (text.empty() ? "" : ", ") + n;
+  return text;
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string parentOf(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  const size_t slash = p.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : p.substr(0, slash);
+}
+
+std::string lastPartOf(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return p.substr(p.rfind('/') + 1);
+}
+
+// A new empty folder beside out (so its files can be renamed into out), removed with its contents
+// when the object goes unless released.
+class StagingFolder {
+ public:
+  explicit StagingFolder(const std::string& out) {
+    std::string pattern = parentOf(out) + "/." + lastPartOf(out) + ".tcdata-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
+      throw Error(out + ": cannot make a folder beside it to build in: " + std::strerror(errno));
+    path_ = pattern;
   }
-  for (int n = 1; n <= 10; ++n) std::remove((out + "/mapl" + std::to_string(n)).c_str());
+  ~StagingFolder() {
+    if (DIR* d = opendir(path_.c_str())) {
+      while (dirent* e = readdir(d)) std::remove((path_ + "/" + e->d_name).c_str());
+      closedir(d);
+    }
+    rmdir(path_.c_str());
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
+int buildDataSet(const std::string& src, const std::string& out, std::ostream& log, bool allowMissing) {
+  if (!isDirectory(src)) {
+    log << "tcdata build: error: the source folder " << src << " does not exist; " << out << " is left as it is\n";
+    return 1;
+  }
   int failures = 0;
   Issues warnings;
-  auto step = [&](const std::vector<std::string>& sources, const std::string& made,
-                  const std::function<void()>& compile) {
-    for (const std::string& s : sources) {
-      if (!fileExists(src + "/" + s)) {
-        log << "tcdata build: " << made << ": skipped, source " << src << "/" << s << " is absent\n";
-        return;
-      }
-    }
-    try {
-      compile();
-      log << "tcdata build: " << made << "\n";
-    } catch (const Error& e) {
-      log << "tcdata build: error: " << e.what() << "\n";
-      ++failures;
-    }
-  };
-  auto put = [&](const std::string& name, const Bytes& data) { writeFile(out + "/" + name, data); };
+  std::string stage;  // where the files are written: set once the sources are checked
+  auto put = [&](const std::string& name, const Bytes& data) { writeFile(stage + "/" + name, data); };
 
+  std::vector<BuildStep> steps;
   int blockCount = -1;
-  for (const char* bank : {"blocks", "ships"}) {
-    const std::string b = bank;
-    step({"sprites/" + b + ".png", "sprites/" + b + ".txt"}, b + ".spr", [&] {
-      const SpriteSheet sheet = compileSpriteSheet(src + "/sprites/" + b + ".png", src + "/sprites/" + b + ".txt");
-      put(b + ".spr", writeSpriteBank(sheet.bank));
-      if (b == "blocks") blockCount = static_cast<int>(sheet.bank.sprites.size());
-    });
+  for (const std::string b : {"blocks", "ships"}) {
+    steps.push_back({{"sprites/" + b + ".png", "sprites/" + b + ".txt"}, {b + ".spr"}, [&, b] {
+                       const SpriteSheet sheet =
+                           compileSpriteSheet(src + "/sprites/" + b + ".png", src + "/sprites/" + b + ".txt");
+                       put(b + ".spr", writeSpriteBank(sheet.bank));
+                       if (b == "blocks") blockCount = static_cast<int>(sheet.bank.sprites.size());
+                     }});
   }
-  step({"font/vantr.png"}, "vantr.fnt", [&] { put("vantr.fnt", writeFont(compileFont(src + "/font/vantr.png"))); });
+  steps.push_back({{"font/vantr.png"}, {"vantr.fnt"}, [&] {
+                     put("vantr.fnt", writeFont(compileFont(src + "/font/vantr.png")));
+                   }});
   for (const auto& [source, made] : std::vector<std::pair<std::string, std::string>>{
            {"back", "back.vzk"}, {"final", "final.vzk"}, {"intro16", "intro.vzk"}}) {
-    step({"pictures/" + source + ".png"}, made, [&, source = source, made = made] {
-      const Bytes file = writePicture(compilePicture(src + "/pictures/" + source + ".png", source == "intro16", warnings));
-      if (file.size() > kFileBufferSize) {
-        throw Error(src + "/pictures/" + source + ".png: packs to " + std::to_string(file.size()) +
-                    " bytes; the game reads at most 32000 (use larger areas of one colour)");
-      }
-      put(made, file);
-    });
+    steps.push_back({{"pictures/" + source + ".png"}, {made}, [&, source = source, made = made] {
+                       const Bytes file =
+                           writePicture(compilePicture(src + "/pictures/" + source + ".png", source == "intro16", warnings));
+                       if (file.size() > kFileBufferSize) {
+                         throw Error(src + "/pictures/" + source + ".png: packs to " + std::to_string(file.size()) +
+                                     " bytes; the game reads at most 32000 (use larger areas of one colour)");
+                       }
+                       put(made, file);
+                     }});
   }
-  step({"pictures/intro.png"}, "intro.pak, intro.dac", [&] {
-    const TitlePicture t = compileTitle(src + "/pictures/intro.png");
-    const Bytes pak = writeTitlePak(t.pixels);
-    if (pak.size() > kFileBufferSize) {
-      throw Error(src + "/pictures/intro.png: packs to " + std::to_string(pak.size()) +
-                  " bytes; the game reads at most 32000 (use longer runs of one colour along the lines)");
-    }
-    put("intro.pak", pak);
-    put("intro.dac", writeTitleDac(t.palette));
-  });
+  steps.push_back({{"pictures/intro.png"}, {"intro.pak", "intro.dac"}, [&] {
+                     const TitlePicture t = compileTitle(src + "/pictures/intro.png");
+                     const Bytes pak = writeTitlePak(t.pixels);
+                     if (pak.size() > kFileBufferSize) {
+                       throw Error(src + "/pictures/intro.png: packs to " + std::to_string(pak.size()) +
+                                   " bytes; the game reads at most 32000 (use longer runs of one colour along the lines)");
+                     }
+                     put("intro.pak", pak);
+                     put("intro.dac", writeTitleDac(t.palette));
+                   }});
 
   MissionContext context;
   context.palettesDir = src + "/palettes";
-  context.blockCount = blockCount;
-  if (fileExists(src + "/sprites/blocks.txt")) {
-    try {
-      context.tileNames = readSpriteNames(src + "/sprites/blocks.txt");
-    } catch (const Error& e) {
-      log << "tcdata build: error: " << e.what() << "\n";
-      ++failures;
-    }
-  }
-  if (fileExists(src + "/missions/tiles.txt")) {
-    try {
-      for (auto& [name, blocks] : readTileNames(src + "/missions/tiles.txt")) context.tileNames[name] = blocks;
-    } catch (const Error& e) {
-      log << "tcdata build: error: " << e.what() << "\n";
-      ++failures;
-    }
-  }
+  // The tile names of the missions: the block sheet's names, then missions/tiles.txt if there is one.
+  steps.push_back({{}, {}, [&] {
+                     context.blockCount = blockCount;
+                     if (fileExists(src + "/sprites/blocks.txt"))
+                       context.tileNames = readSpriteNames(src + "/sprites/blocks.txt");
+                     if (fileExists(src + "/missions/tiles.txt"))
+                       for (auto& [name, blocks] : readTileNames(src + "/missions/tiles.txt")) context.tileNames[name] = blocks;
+                   }});
   for (int n = 1; n <= 10; ++n) {
     const std::string name = "mapl" + std::to_string(n);
-    step({"missions/" + name + ".txt"}, name, [&] {
-      put(name, writeMission(compileMission(src + "/missions/" + name + ".txt", context)));
-    });
+    steps.push_back({{"missions/" + name + ".txt"}, {name}, [&, name] {
+                       put(name, writeMission(compileMission(src + "/missions/" + name + ".txt", context)));
+                     }});
   }
-  step({"cfg.txt"}, "cfg", [&] { put("cfg", writeConfig(compileConfig(src + "/cfg.txt"))); });
-  step({"demo.txt"}, "demo", [&] { put("demo", compileDemo(src + "/demo.txt")); });
+  steps.push_back({{"cfg.txt"}, {"cfg"}, [&] { put("cfg", writeConfig(compileConfig(src + "/cfg.txt"))); }});
+  steps.push_back({{"demo.txt"}, {"demo"}, [&] { put("demo", compileDemo(src + "/demo.txt")); }});
+
+  // The sources first: nothing is built, and nothing in OUT touched, when one is missing.
+  std::vector<bool> present(steps.size(), true);
+  int missing = 0;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    for (const std::string& s : steps[i].sources) {
+      if (fileExists(src + "/" + s)) continue;
+      log << "tcdata build: " << joined(steps[i].made) << (allowMissing ? ": skipped" : ": error")
+          << ", source " << src << "/" << s << " is absent\n";
+      present[i] = false;
+      ++missing;
+      break;
+    }
+  }
+  if (missing > 0 && !allowMissing) {
+    log << "tcdata build: " << missing << " source(s) missing; " << out
+        << " is left as it is (--allow-missing builds without them)\n";
+    return 1;
+  }
+
+  if (!isDirectory(out)) makeDirectory(out);
+  const StagingFolder staging(out);
+  stage = staging.path();
+  std::vector<std::string> built, skipped;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    if (!present[i]) {
+      skipped.insert(skipped.end(), steps[i].made.begin(), steps[i].made.end());
+      continue;
+    }
+    try {
+      steps[i].compile();
+      if (!steps[i].made.empty()) log << "tcdata build: " << joined(steps[i].made) << "\n";
+      built.insert(built.end(), steps[i].made.begin(), steps[i].made.end());
+    } catch (const Error& e) {
+      log << "tcdata build: error: " << e.what() << "\n";
+      ++failures;
+    }
+  }
   log << warnings.text();
-  if (failures) log << "tcdata build: " << failures << " source(s) failed\n";
-  return failures ? 1 : 0;
+  if (failures) {
+    log << "tcdata build: " << failures << " source(s) failed; " << out << " is left as it is\n";
+    return 1;
+  }
+  // Every file was written: each takes the place of its old version in one rename, so OUT
+  // always holds whole files, and what else it holds (the player's "best") stays.
+  for (const std::string& name : built) {
+    if (std::rename((stage + "/" + name).c_str(), (out + "/" + name).c_str()) != 0)
+      throw Error(out + "/" + name + ": cannot put the new file in place: " + std::strerror(errno));
+  }
+  // A file whose source was left out on purpose must not linger from an earlier build.
+  for (const std::string& name : skipped) std::remove((out + "/" + name).c_str());
+  return 0;
 }
 
 }  // namespace tcdata

@@ -46,8 +46,11 @@ Bytes compileDemo(const std::string& path);
 // The EGA title palette registers as RGB, index 0..15.
 std::array<Rgb, 16> egaTitleColours();
 
-// Builds everything present in src into out (created if needed); reports progress, absent
-// sources and errors to log. Returns 0 when every present source compiled.
-int buildDataSet(const std::string& src, const std::string& out, std::ostream& log);
+// Builds the data set of src into out (created if needed); reports progress, absent sources and
+// errors to log. The sources are checked first: a missing one fails the build (unless
+// allowMissing, which skips its files and removes them from out). The files are written into a
+// new folder beside out and renamed into out only when every one was written, so a failure leaves
+// out as it was. Returns 0 on success, 1 on any failure.
+int buildDataSet(const std::string& src, const std::string& out, std::ostream& log, bool allowMissing = false);
 
 }  // namespace tcdata

@@ -1,10 +1,13 @@
 #include "kit/common.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
-#include <sys/stat.h>
 
 namespace tcdata {
 
@@ -55,11 +58,33 @@ long findTag(const Bytes& b, const char* tag) {
   return -1;
 }
 
+// Inputs of the kit are data files and their sources, all far below this; a larger file is not one.
+constexpr off_t kLargestInput = 64 << 20;
+
 Bytes readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error(path + ": cannot open: " + std::strerror(errno));
-  Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw Error(path + ": read error");
+  // O_NONBLOCK: a FIFO without a writer is refused below rather than waited for.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) throw Error(path + ": cannot open: " + std::strerror(errno));
+  struct stat st;
+  std::string why;
+  if (fstat(fd, &st) != 0) why = std::strerror(errno);
+  else if (!S_ISREG(st.st_mode)) why = "not a regular file";
+  else if (st.st_size > kLargestInput) why = std::to_string(st.st_size) + " bytes, too big to be a data file or source";
+  Bytes data;
+  if (why.empty()) {
+    data.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < data.size()) {
+      const ssize_t n = read(fd, data.data() + done, data.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) why = std::string("read error: ") + std::strerror(errno);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    data.resize(done);
+  }
+  close(fd);
+  if (!why.empty()) throw Error(path + ": cannot use: " + why);
   return data;
 }
 

@@ -1,6 +1,6 @@
 # The free data set: tcdata compiles the sources of this directory into the game's files, then
-# embeds them into a C++ source that the game links (builtinFiles, host/files.h). Absent sources
-# are reported and skipped; an error in a present source fails the build.
+# embeds them into a C++ source that the game links (builtinFiles, host/files.h). An absent source
+# or an error in one fails the build, and the set of the last good build stays.
 file(GLOB_RECURSE TCGAME_DATA_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/*.txt ${CMAKE_CURRENT_SOURCE_DIR}/*.png)
 list(FILTER TCGAME_DATA_SOURCES EXCLUDE REGEX ".*/CMakeLists\\.txt$")

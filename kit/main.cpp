@@ -12,7 +12,10 @@ namespace {
 const char* const kHelp =
     "tcdata: the data kit of tcgame\n"
     "\n"
-    "  tcdata build SRC OUT           compile the sources in SRC (the layout of data/) into a data set in OUT\n"
+    "  tcdata build [--allow-missing] SRC OUT\n"
+    "                                 compile the sources in SRC (the layout of data/) into a data set in OUT;\n"
+    "                                 OUT changes only when every file was built (--allow-missing: a file\n"
+    "                                 whose source is absent is left out instead of failing the build)\n"
     "  tcdata show FILE [-o OUT.png]  render a data file as PNG (default FILE.png): sprite banks, the font,\n"
     "                                 pictures, intro.pak, intro.dac and missions (drawn with the blocks.spr\n"
     "                                 beside them); cfg, demo and best are printed as text\n"
@@ -51,8 +54,9 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (cmd == "build") {
-      if (args.size() != 3) return usage("build needs SRC and OUT");
-      return tcdata::buildDataSet(args[1], args[2], std::cerr);
+      const bool allowMissing = args.size() == 4 && args[1] == "--allow-missing";
+      if (args.size() != (allowMissing ? 4u : 3u)) return usage("build needs [--allow-missing] SRC and OUT");
+      return tcdata::buildDataSet(args[args.size() - 2], args[args.size() - 1], std::cerr, allowMissing);
     }
     if (cmd == "show") {
       std::string out;

@@ -2,6 +2,9 @@
 // keyboard buffer, the clock with retraces and pacing, key scripts, settings, files, captures.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
 #include <vector>
 
 #include "host/bios.h"
@@ -698,6 +704,18 @@ TEST(KeyScript, ReportsEveryBadLine) {
   EXPECT_EQ(errors[1].rfind("line 3:", 0), 0u);
 }
 
+TEST(KeyScript, NamesTheFirstTwentyBadLinesAndCountsTheRest) {
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += "bad line " + std::string(200, 'x') + "\n";
+  std::vector<KeyEvent> events;
+  std::vector<std::string> errors;
+  EXPECT_FALSE(parseKeyScript(text, events, errors));
+  ASSERT_EQ(errors.size(), 21u);
+  EXPECT_EQ(errors[19].rfind("line 20:", 0), 0u);
+  EXPECT_EQ(errors[20], "and 99980 more line(s) that cannot be read");
+  EXPECT_LT(errors[0].size(), 300u) << "a long line is shown cut short";
+}
+
 // --- Settings --------------------------------------------------------------------------------
 
 std::map<std::string, std::string> fakeEnvironment;
@@ -882,6 +900,50 @@ TEST_F(Files, AnUnusableDataDirectoryFailsTheWrite) {
   EXPECT_EQ(machineReadFile(dir_.path() + "/xdg"), "a file where the directory should be");
 }
 
+// A file the size of a disk, with no blocks behind it.
+void makeSparseFile(const std::string& path, off_t size) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, size), 0);
+  close(fd);
+}
+
+// Each file is read up to the most its loader uses; one too big for any data file is refused
+// with a message (and a "best" of that kind is then left alone) instead of filling the memory.
+TEST_F(Files, ReadsAreBoundedAndAHugeFileIsTreatedAsDamaged) {
+  constexpr off_t kHuge = 3ll << 30;
+  struct Case {
+    const char* name;
+    off_t size;
+    bool usable;
+    size_t bytesRead;
+  };
+  dir_.write("blocks.spr", "bank");
+  for (const Case& c : {Case{"cfg", kHuge, false, 0}, Case{"mapl1", kHuge, false, 0}, Case{"best", kHuge, false, 0},
+                        Case{"back.vzk", 70000, true, 65535}, Case{"cfg", 100, true, 3}, Case{"mapl2", 90000, true, 90000},
+                        Case{"vantr.fnt", 5000, true, 2048}}) {
+    SCOPED_TRACE(c.name);
+    makeSparseFile(dir_.path() + "/" + c.name, c.size);
+    std::vector<uint8_t> contents;
+    uint64_t size = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(hostReadDataFile(c.name, contents, &size), c.usable);
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (c.usable) {
+      EXPECT_EQ(contents.size(), c.bytesRead);
+      EXPECT_EQ(size, static_cast<uint64_t>(c.size)) << "the whole size is known to the loader";
+    } else if (std::string(c.name) != "best") {
+      EXPECT_NE(err.find("too big to be a data file"), std::string::npos) << err;
+    }
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(hostWriteDataFile("best", bytesOf("new times")));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("left as it is"), std::string::npos);
+  struct stat st;
+  ASSERT_EQ(stat((dir_.path() + "/best").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, kHuge) << "the huge \"best\" that could not be read is not replaced";
+}
+
 TEST_F(Files, DescriptionSaysWhichSetRuns) {
   hostSettings.builtinData = false;
   EXPECT_EQ(hostDataSetDescription(), "the data files of the current directory");
@@ -933,6 +995,156 @@ TEST(Program, StopAtEndsAHeadlessRunWithCapturesAndBest) {
   EXPECT_FALSE(std::filesystem::exists(dir + "/shots/000031.png"));
   EXPECT_EQ(readBytes(dir + "/best").size(), 20u);
   EXPECT_NE(r.out.find("tcgame: using"), std::string::npos) << r.out;
+}
+
+// "best" is never lost or replaced behind the player's back: one that could not be read stays as
+// it is, a read-only one too, a symbolic link is written through to its target (whose mode is
+// kept), and temporary files a killed run left are removed, unless a live writer still holds one.
+TEST(Program, BestIsKeptSafe) {
+  const std::string old = "abcdefghijklmnopqrst";
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> setUp;
+    std::function<void(const std::string&)> check;
+    const char* message;  // on stderr, or "" for none
+  };
+  const auto bytesAt = [](const std::string& path) {
+    const std::vector<uint8_t> b = readBytes(path);
+    return std::string(b.begin(), b.end());
+  };
+  const auto modeOf = [](const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+  };
+  int heldLock = -1;
+  const std::vector<Case> cases = {
+      {"unreadable",
+       [&](const std::string& dir) {
+         writeBytes(dir + "/best", bytesOf(old));
+         chmod((dir + "/best").c_str(), 0);
+       },
+       [&](const std::string& dir) {
+         EXPECT_EQ(modeOf(dir + "/best") & 07777, 0u);
+         chmod((dir + "/best").c_str(), 0600);
+         EXPECT_EQ(bytesAt(dir + "/best"), old);
+       },
+       "could not be read"},
+      {"read-only",
+       [&](const std::string& dir) {
+         writeBytes(dir + "/best", bytesOf(old));
+         chmod((dir + "/best").c_str(), 0444);
+       },
+       [&](const std::string& dir) {
+         EXPECT_EQ(modeOf(dir + "/best") & 07777, 0444u);
+         EXPECT_EQ(bytesAt(dir + "/best"), old);
+       },
+       "read-only"},
+      {"symbolic link",
+       [&](const std::string& dir) {
+         mkdir((dir + "/times").c_str(), 0755);
+         writeBytes(dir + "/times/mine", {0x34, 0x12});
+         chmod((dir + "/times/mine").c_str(), 0640);
+         ASSERT_EQ(symlink("times/mine", (dir + "/best").c_str()), 0);
+       },
+       [&](const std::string& dir) {
+         EXPECT_TRUE(S_ISLNK(modeOf(dir + "/best"))) << "the link stays a link";
+         std::vector<uint8_t> expected(20, 0);
+         expected[0] = 0x34;
+         expected[1] = 0x12;
+         EXPECT_EQ(readBytes(dir + "/times/mine"), expected) << "the times are written to the link's target";
+         EXPECT_EQ(modeOf(dir + "/times/mine") & 07777, 0640u);
+       },
+       ""},
+      {"stale temporary files",
+       [&](const std::string& dir) {
+         writeBytes(dir + "/.best.Ab12Cd", {1});
+         writeBytes(dir + "/.best.live00", {2});
+         writeBytes(dir + "/.best.notours", {3});
+         heldLock = open((dir + "/.best.live00").c_str(), O_RDONLY);
+         flock(heldLock, LOCK_EX);
+       },
+       [&](const std::string& dir) {
+         EXPECT_FALSE(std::filesystem::exists(dir + "/.best.Ab12Cd")) << "left by a killed run";
+         EXPECT_TRUE(std::filesystem::exists(dir + "/.best.live00")) << "held by a run still writing";
+         EXPECT_TRUE(std::filesystem::exists(dir + "/.best.notours"));
+         EXPECT_EQ(readBytes(dir + "/best").size(), 20u);
+         close(heldLock);
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = makeTempDir();
+    writeStartupFixture(dir);
+    c.setUp(dir);
+    const std::map<std::string, std::string> env = {
+        {"TCGAME_VIDEO", "none"}, {"TCGAME_AUDIO", "none"}, {"TCGAME_STOP_AT", "30"}};
+    ProgramResult r;
+    if (geteuid() == 0 && std::string(c.name) == "unreadable") {
+      // Root reads every file: the run is made as the user nobody, who cannot.
+      if (access("/usr/bin/setpriv", X_OK) != 0) {
+        std::cout << "skipped: no setpriv to run as another user than root\n";
+        continue;
+      }
+      chmod(dir.c_str(), 0777);
+      r = runProgram("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", TCGAME_BINARY}, env, dir);
+    } else {
+      r = runProgram(TCGAME_BINARY, {}, env, dir);
+    }
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    if (c.message[0] != '\0') {
+      const size_t at = r.err.find(c.message);
+      EXPECT_NE(at, std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find("best", r.err.find('\n', at)), std::string::npos) << "one line: " << r.err;
+    } else {
+      EXPECT_EQ(r.err.find("best"), std::string::npos) << r.err;
+    }
+    c.check(dir);
+    std::filesystem::remove_all(dir);
+  }
+}
+
+// An output of the run that cannot be written whole (here on a full file system) is said in one
+// line naming its setting, and the run ends with exit code 1; nothing is lost silently.
+TEST(Program, AnOutputOnAFullFileSystemFailsTheRun) {
+  const std::string dir = makeTempDir();
+  const std::string full = dir + "/full";
+  mkdir(full.c_str(), 0755);
+  if (mount("tcgame-test", full.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+  {
+    // Fill it to the last block.
+    const int fd = open((full + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+    std::vector<uint8_t> block(4096, 0);
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
+    while (write(fd, block.data(), 1) > 0) {
+    }
+    close(fd);
+  }
+  mkdir((full + "/shots").c_str(), 0755);
+  writeStartupFixture(dir);
+  writeBytes(dir + "/keys", bytesOf("300 +enter\n305 -enter\n"));
+  struct Case {
+    const char* variable;
+    std::string value;
+  };
+  for (const Case& c : {Case{"TCGAME_RECORD", full + "/record"}, Case{"TCGAME_TRACE", full + "/trace"},
+                        Case{"TCGAME_AUDIO", "wav:" + full + "/sound.wav"}, Case{"TCGAME_CAPTURE", full + "/shots"}}) {
+    SCOPED_TRACE(c.variable);
+    std::map<std::string, std::string> env = {{"TCGAME_VIDEO", "none"}, {"TCGAME_AUDIO", "none"},
+                                              {"TCGAME_STOP_AT", "700"}, {"TCGAME_KEYS", dir + "/keys"},
+                                              {"TCGAME_CAPTURE_AT", "650"}};
+    env[c.variable] = c.value;
+    const ProgramResult r = runProgram(TCGAME_BINARY, {}, env, dir);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const std::string name = std::string(c.variable) == "TCGAME_AUDIO" ? "WAV" : c.variable;
+    const size_t at = r.err.find(name);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(name, at + 1), std::string::npos) << "said once: " << r.err;
+  }
+  umount2(full.c_str(), MNT_DETACH);
+  std::filesystem::remove_all(dir);
 }
 
 // SIGTERM ends a run like TCGAME_STOP_AT: through the game's shutdown, "best" written, code 0.

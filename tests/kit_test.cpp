@@ -2,6 +2,7 @@
 // malformed files give messages and never crash, the script rules, the mission text compiler, and
 // `tcdata check`, `build`, `show` and `embed` run as a program.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "kit/text.h"
 #include "tests/support/gfx_fixture.h"
 #include "tests/support/kit_fixture.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -692,19 +694,88 @@ TEST(KitProgram, BuildCompilesSourcesIntoASetThatChecksSound) {
   EXPECT_FALSE(issues.hasErrors()) << issues.text();
 }
 
-TEST(KitProgram, BuildSkipsAbsentSourcesAndFailsOnBrokenOnes) {
+// Every file of a folder and its bytes.
+std::map<std::string, Bytes> folderContents(const std::string& dir) {
+  std::map<std::string, Bytes> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) files[e.path().filename()] = tcdata::readFile(e.path());
+  return files;
+}
+
+// The kit never destroys what it cannot rebuild: with the source folder missing, a source
+// missing or a source broken, the build fails and OUT (a complete set, plus the player's "best")
+// stays byte for byte as it was, with nothing left beside it.
+TEST(KitProgram, AFailedBuildLeavesTheDataSetAsItWas) {
+  TempDir src, parent;
+  kitfixture::writeSources(src.path());
+  const std::string out = parent.file("set");
+  const std::string tcdata = std::string(TCDATA_BINARY) + " build ";
+  ASSERT_EQ(kitfixture::run(tcdata + src.path() + " " + out).exitCode, 0);
+  tcdata::writeFile(out + "/best", {1, 2, 3});
+  const auto before = folderContents(out);
+  ASSERT_EQ(before.size(), 21u);
+  struct Case {
+    const char* name;
+    std::function<void()> breakSources;
+    std::string source;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"missing folder", [] {}, src.file("no-such-folder"), "does not exist"},
+      {"missing source", [&] { std::filesystem::remove(src.file("missions/mapl4.txt")); }, src.path(),
+       "mapl4.txt is absent"},
+      {"broken source", [&] { src.write("missions/mapl5.txt", "palette test\nmap\nend\n"); }, src.path(),
+       "mapl5.txt:3: the map has 0 rows"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kitfixture::writeSources(src.path());
+    c.breakSources();
+    const auto r = kitfixture::run(tcdata + c.source + " " + out);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("left as it is"), std::string::npos) << r.output;
+    EXPECT_EQ(folderContents(out), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(parent.path()), {}), 1) << "no build folder left";
+  }
+}
+
+// --allow-missing: the files of an absent source are left out (and an old one removed); the rest
+// is built, and the player's files in OUT stay.
+TEST(KitProgram, BuildWithAllowMissingLeavesOutTheAbsentSources) {
   TempDir src, out;
   kitfixture::writeSources(src.path());
+  ASSERT_EQ(kitfixture::run(std::string(TCDATA_BINARY) + " build " + src.path() + " " + out.path()).exitCode, 0);
+  tcdata::writeFile(out.file("best"), {1, 2, 3});
   std::filesystem::remove(src.file("missions/mapl4.txt"));
-  auto r = kitfixture::run(std::string(TCDATA_BINARY) + " build " + src.path() + " " + out.path());
+  const auto r =
+      kitfixture::run(std::string(TCDATA_BINARY) + " build --allow-missing " + src.path() + " " + out.path());
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("mapl4: skipped"), std::string::npos) << r.output;
   EXPECT_FALSE(tcdata::fileExists(out.file("mapl4")));
-  src.write("missions/mapl5.txt", "palette test\nmap\nend\n");
-  r = kitfixture::run(std::string(TCDATA_BINARY) + " build " + src.path() + " " + out.path());
-  EXPECT_EQ(r.exitCode, 1) << r.output;
-  EXPECT_NE(r.output.find("mapl5.txt:3: the map has 0 rows"), std::string::npos) << r.output;
-  EXPECT_FALSE(tcdata::fileExists(out.file("mapl5"))) << "a broken source leaves no stale file";
+  EXPECT_TRUE(tcdata::fileExists(out.file("mapl3")));
+  EXPECT_EQ(tcdata::readFile(out.file("best")), (Bytes{1, 2, 3}));
+}
+
+// Inputs that are not regular files are refused at once with a message, by the game and the kit,
+// instead of being read as empty or waited on for ever (a FIFO without a writer).
+TEST(KitProgram, ADirectoryOrAFifoAsInputIsRefused) {
+  TempDir dir;
+  writeStartupFixture(dir.path());
+  mkdir(dir.file("folder.spr").c_str(), 0755);
+  ASSERT_EQ(mkfifo(dir.file("fifo.spr").c_str(), 0644), 0);
+  for (const char* input : {"folder.spr", "fifo.spr"}) {
+    SCOPED_TRACE(input);
+    const auto shown = kitfixture::run(std::string(TCDATA_BINARY) + " show " + dir.file(input));
+    EXPECT_EQ(shown.exitCode, 1) << shown.output;
+    EXPECT_NE(shown.output.find("not a regular file"), std::string::npos) << shown.output;
+    const ProgramResult game = runProgram(
+        TCGAME_BINARY, {},
+        {{"TCGAME_VIDEO", "none"}, {"TCGAME_AUDIO", "none"}, {"TCGAME_KEYS", dir.file(input)}, {"TCGAME_STOP_AT", "5"}},
+        dir.path());
+    EXPECT_EQ(game.exitCode, 1) << game.err;
+    EXPECT_NE(game.err.find("TCGAME_KEYS: cannot use"), std::string::npos) << game.err;
+    EXPECT_NE(game.err.find("not a regular file"), std::string::npos) << game.err;
+  }
 }
 
 TEST(KitProgram, ShowRendersEveryKindOfFile) {

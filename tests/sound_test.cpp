@@ -682,14 +682,15 @@ TEST(ProgramRun, NoneWritesNothingAndRunsTheSame) {
   EXPECT_EQ(r.err.find("sound"), std::string::npos) << r.err;
 }
 
-TEST(ProgramRun, AnUnwritableRecordingRunsSilentlyAndSaysSoOnce) {
+// The run goes on without sound, but a WAV file asked for and not written ends it with code 1.
+TEST(ProgramRun, AnUnwritableRecordingRunsSilentlySaysSoOnceAndEndsWithCodeOne) {
   const std::string dir = makeTempDir();
   ProgramResult r = runProgram(TCGAME_BINARY, {},
                                {{"TCGAME_VIDEO", "none"},
                                 {"TCGAME_AUDIO", "wav:" + dir + "/no-such-dir/sound.wav"},
                                 {"TCGAME_STOP_AT", "100"}},
                                dir);
-  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.exitCode, 1) << r.err;
   size_t at = r.err.find("running without sound");
   ASSERT_NE(at, std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("running without sound", at + 1), std::string::npos) << r.err;

@@ -233,6 +233,22 @@ def square_trans(kind, high_tex, low_fn, lamps=False):
     return c
 
 
+# The map image starts in colour 0 and open space is colour 0, so a hull edge tile only needs
+# the part of the cell that holds hull: the rest of the cell stays open space.  This keeps the
+# bank inside its 64 KiB.
+SPACE_KEEP = {"S": (32, 16), "E": (16, 32), "outNW": (16, 16), "outNE": (32, 16), "outSW": (16, 32)}
+
+
+def space_crop(kind, c):
+    w, h = SPACE_KEEP.get(kind, (S, S))
+    for y in range(S):
+        for x in range(S):
+            assert x < w and y < h or c.p[y][x] == BLACK, (kind, x, y)
+    out = Canvas(w, h)
+    out.p = [row[:w] for row in c.p[:h]]
+    return out
+
+
 def channel_tex(x, y):
     return liquid_tex(x, y, 1)
 
@@ -457,12 +473,31 @@ def t_dock(c):
 
 
 # ------------------------------------------------------------ multi-cell
-def big_canvas(wc, hc, base="ground"):
+def slab_tex(x, y, w, h):
+    """Concrete apron in the fixed greys, raised at its outer rim: it looks the same on ground,
+    plates and hull, so one drawing serves every theme."""
+    if x == 0 or y == 0:
+        return LIGHT
+    if x == w - 1 or y == h - 1:
+        return OUTLINE
+    if x == w - 2 or y == h - 2:
+        return DARK
+    px, py = x % 16, y % 16
+    if px == 15 or py == 15:
+        return DARK
+    if (x * 7 + y * 3) % 23 == 0:
+        return LIGHT
+    return MID
+
+
+def big_canvas(wc, hc, base="slab"):
     c = Canvas(S * wc, S * hc)
-    if base == "ground":
-        c.map(lambda x, y, v: ground_tex(x, y, 0))
-    else:
+    if base == "slab":
+        c.map(lambda x, y, v: slab_tex(x, y, c.w, c.h))
+    elif base == "plates":
         c.map(lambda x, y, v: plate_tex(x, y, 0))
+    else:
+        c.map(lambda x, y, v: hull_tex(x, y, 0))
     return c
 
 
@@ -578,8 +613,66 @@ def m_fortress():
     return split(c, 3, 3)
 
 
+def m_factory():
+    """Plates: a works hall with a sawtooth roof, two smoking stacks and a loading bay."""
+    c = big_canvas(2, 1, "plates")
+    shadow_rect(c, 3, 4, 44, 27, 3)
+    for y in range(4, 28):  # sawtooth roof: each tooth lit on its left face
+        for x in range(3, 45):
+            t = (x - 3) % 7
+            c.set(x, y, [WHITE, LIGHT, LIGHT, MID, MID, DARK, OUTLINE][t])
+    for x in range(3, 45):
+        c.set(x, 4, LIGHT)
+        c.set(x, 27, OUTLINE)
+    for y in range(4, 28):
+        c.set(3, y, LIGHT)
+        c.set(44, y, OUTLINE)
+    for x in range(4, 44, 7):  # skylights along each tooth
+        for y in range(7, 25, 4):
+            c.set(x + 1, y, SEC_L)
+    for cx, cy in ((52, 10), (56, 22)):  # chimneys with a glowing mouth
+        shadow_disc(c, cx, cy, 4, 3)
+        disc(c, cx, cy, 5, OUTLINE)
+        ellipsoid(c, cx, cy, 4, 4, [OUTLINE, DARK, MID, LIGHT, WHITE])
+        disc(c, cx, cy, 2, OUTLINE)
+        c.set(cx, cy, ORANGE)
+        c.set(cx - 1, cy, RED)
+    rect(c, 16, 27, 31, 29, OUTLINE)  # loading bay
+    for x in range(17, 31, 3):
+        c.set(x, 28, YELLOW)
+    return split(c, 2, 1)
+
+
+def m_reactor():
+    """Hull: a reactor ring around a glowing core, with its coolant tank beside it."""
+    c = big_canvas(2, 1, "hull")
+    shadow_disc(c, 17, 16, 13, 3)
+    disc(c, 17, 16, 14, OUTLINE)
+    ellipsoid(c, 17, 16, 13, 13, [OUTLINE, DARK, MID, LIGHT, WHITE])
+    ring(c, 17, 16, 8.5, 9.5, OUTLINE)
+    disc(c, 17, 16, 7.5, OUTLINE)
+    ellipsoid(c, 17, 16, 6.5, 6.5, [SEC_D, SEC_L, GLOW, WHITE])
+    for a in range(0, 360, 60):  # clamps on the ring
+        x = 17 + math.cos(a * math.pi / 180) * 11
+        y = 16 + math.sin(a * math.pi / 180) * 11
+        rect(c, int(x) - 1, int(y) - 1, int(x), int(y), YELLOW)
+    shadow_rect(c, 38, 6, 57, 25, 3)
+    bevel_rect(c, 38, 6, 57, 25, STEEL, LIGHT, OUTLINE)
+    ellipsoid(c, 47.5, 15.5, 7, 7, [OUTLINE, STEEL, LIGHT, WHITE])
+    for y in range(12, 20, 2):  # pipe from the tank to the ring
+        c.set(31, y, MID)
+        c.set(32, y, MID)
+    rect(c, 30, 15, 37, 16, DARK)
+    rect(c, 30, 15, 37, 15, LIGHT)
+    c.set(54, 9, RED)
+    return split(c, 2, 1)
+
+
 # ------------------------------------------------------------ decor
 def d_trees(density, seed, wrap=False):
+    """Round tree tops lit from the top left, each throwing its shadow 3 px down-right.
+    wrap=True: trees anywhere, repeated at +/-32 px so the tile joins itself; otherwise every
+    tree and its shadow stay inside the tile, so nothing shows on the opposite edges."""
     def fn(c):
         r = Rand(seed)
         spots = []
@@ -587,16 +680,17 @@ def d_trees(density, seed, wrap=False):
             rad = 4 + r.int(4)
             if wrap:
                 spots.append((r.int(32), r.int(32), rad))
-            else:
-                spots.append((rad + 1 + r.int(30 - 2 * rad), rad + 1 + r.int(30 - 2 * rad), rad))
+            else:  # centre in rad + 1 .. 31 - rad - 4: the shadow ends on pixel 31 at the latest
+                spots.append((rad + 1 + r.int(27 - 2 * rad), rad + 1 + r.int(27 - 2 * rad), rad))
         spots.sort(key=lambda s: s[1])
+        offsets = (-32, 0, 32) if wrap else (0,)
         for x, y, rad in spots:
-            for dx in (-32, 0, 32):
-                for dy in (-32, 0, 32):
+            for dx in offsets:
+                for dy in offsets:
                     shadow_disc(c, x + dx, y + dy, rad, 3)
         for x, y, rad in spots:
-            for dx in (-32, 0, 32):
-                for dy in (-32, 0, 32):
+            for dx in offsets:
+                for dy in offsets:
                     ellipsoid(c, x + dx, y + dy, rad, rad, [OUTLINE, GND_D, GND_M, GND_L, GLOW], dither=True)
     return fn
 
@@ -739,11 +833,11 @@ LETTER_RAMP = [WHITE, YELLOW, YELLOW, YELLOW, YELLOW, ORANGE, ORANGE, ORANGE, RE
 
 
 def big_letter(ch):
-    c = Canvas(16, 18)
+    c = Canvas(16, 16)  # rows 1..14 and the outline at 0 and 15: 16 rows, 162 bytes a letter
     if ch == "[":  # drawn as a full stop between an initial and a surname
-        rect(c, 6, 12, 9, 15, YELLOW)
-        c.set(6, 12, WHITE)
-        rect(c, 8, 14, 9, 15, ORANGE)
+        rect(c, 6, 11, 9, 14, YELLOW)
+        c.set(6, 11, WHITE)
+        rect(c, 8, 13, 9, 14, ORANGE)
         outline(c, OUTLINE, diagonal=True)
         return c
     rows = make_font.G[ch]
@@ -754,7 +848,7 @@ def big_letter(ch):
                     for sx in range(2):
                         c.set(1 + x * 2 + sx, 1 + y * 2 + sy, 99)
     # shade: vertical gold gradient, lit top-left edges, dark bottom-right edges
-    for y in range(18):
+    for y in range(16):
         for x in range(16):
             if c.p[y][x] != 99:
                 continue
@@ -849,7 +943,7 @@ def build():
     add(filled(lambda x, y: hull_tex(x, y, 1)), "hull2  hull with an energy conduit")
     add(filled(lambda x, y: hull_tex(x, y, 2)), "hull3  hull with a grille")
     for kind, _ in TRANS:
-        add(square_trans(kind, lambda x, y: hull_tex(x, y, 0), lambda x, y: BLACK, lamps=True),
+        add(space_crop(kind, square_trans(kind, lambda x, y: hull_tex(x, y, 0), lambda x, y: BLACK, lamps=True)),
             "space%s  %s" % (trans_names[kind], trans_desc(kind, "open space", "hull")))
     assert idx[0] == 48
     # one-cell targets
@@ -893,18 +987,25 @@ def build():
     assert idx[0] == 125
     add(on_plate(d_rocks(4, 17, [OUTLINE, DARK, MID, LIGHT])), "slag  industrial: slag heaps")
     add(on_hull(d_solar()), "solar  orbital: solar panels on the hull")
+    for name, desc, cells in (("factory", "works hall on plates", m_factory()),
+                              ("reactor", "reactor on the hull", m_reactor())):
+        for i, t in enumerate(cells):
+            add(t, "%s-%d  %s 2x1, row 0 column %d" % (name, i + 1, desc, i))
     add(wreck(), "wreck  the shot-down target (count - 2)")
     add(spare(), "spare  spare block (last)")
     n = idx[0]
     header = ("# blocks.spr: INDEX X Y W H  # NAME description.  NAME is the tile name the\n"
-              "# missions use.  Generated by data/art/make_blocks.py; tiles are 32 x 32.\n"
+              "# missions use.  Generated by data/art/make_blocks.py; tiles are 32 x 32, except\n"
+              "# the hull edges space-s, -e, -cape-nw, -cape-ne, -cape-sw: only their hull part\n"
+              "# is stored, the rest of the cell stays colour 0 (open space).\n"
               "# Families (tiles of one family join seamlessly; the palette sets the look):\n"
               "#   shore-*  ground against liquid: coast, forest, desert, swamp, ice, canyon, volcanic\n"
               "#   quay-*   plated floor against a sunken channel: city, industrial\n"
               "#   space-*  station hull against open space (colour 0; map tile 255 is open space)\n"
               "#   -n/-s/-w/-e: the low side (liquid, channel, space) lies to that side;\n"
               "#   -bay-nw: only the north-west corner is low; -cape-nw: only that corner is high.\n"
-              "# Multi-cell targets: NAME-1 is the main (top-left) cell, then row by row.\n"
+              "# Multi-cell targets: NAME-1 is the main (top-left) cell, then row by row;\n"
+              "# data/art/targets.py lists every design and the themes it suits.\n"
               "# Big letters A..Z = 69..94, '[' (full stop) = 95, digits 0..9 = 96..105.\n"
               "# The wreck block is count - 2 = %d; the last block (%d) is a spare.\n" % (n - 2, n - 1))
     sheet = s.save(os.path.join(OUT, "blocks.png"), os.path.join(OUT, "blocks.txt"),

@@ -233,11 +233,20 @@ def quantise256(sc):
     flat = q.getpalette()[:255 * 3]
     pal = [tuple(flat[i:i + 3]) for i in range(0, len(flat), 3)]
     px = list(q.getdata())
-    # The title's reveal blanks lines with colour 0: make entry 0 the darkest colour.
-    darkest = min(range(len(pal)), key=lambda i: sum(pal[i]))
-    pal[0], pal[darkest] = pal[darkest], pal[0]
-    swap = {0: darkest, darkest: 0}
-    return [swap.get(v, v) for v in px], pal
+    # The title's reveal blanks lines with colour 0, so entry 0 is the darkest colour.  The first
+    # fade dims colours 16..254 only; colours 0..15 follow in a slow fade of their own, so they
+    # hold the sixteen darkest colours: whatever lingers is already near black.
+    order = sorted(range(len(pal)), key=lambda i: (luma(pal[i]), i))
+    order = order[:DARK_ENTRIES] + sorted(order[DARK_ENTRIES:])
+    where = {old: new for new, old in enumerate(order)}
+    return [where[v] for v in px], [pal[i] for i in order]
+
+
+DARK_ENTRIES = 16  # colours 0..15: the title's slow fade
+
+
+def luma(c):
+    return 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2]
 
 
 def band(n):

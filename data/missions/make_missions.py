@@ -19,8 +19,11 @@ it again. The random choices come from a fixed seed per mission, so a run gives 
 import math
 import os
 import random
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "art"))
+import targets  # noqa: E402  the multi-cell target designs and the themes they suit
 ROWS, COLS = 32, 10
 
 # ---------------------------------------------------------------- tile families
@@ -311,13 +314,7 @@ again:
 #   gun    None or a dict of gun settings (dirs, speed, kind, aimed, period)
 #   hangar None or (enemy kind, enemy hp, period, script)
 # Rows count from 0 at the top of the map (the end of the level); the player starts at row 31.
-MULTI = {
-    "bighangar": (2, 2),
-    "depot": (2, 2),
-    "station": (2, 2),
-    "launcher": (2, 1),
-    "fortress": (3, 3),
-}
+MULTI = {name: targets.size(name) for name in targets.DESIGNS}
 
 
 def G(dirs=None, speed=2, kind=2, aimed=False, period=0):
@@ -341,7 +338,7 @@ MISSIONS = {
             (16, 0, "crates", 1, None, None),
             (19, 1, "bunker", 2, None, None),
             (15, 3, "launcher", 14, None, None),
-            (13, 3, "station", 16, None, None),
+            (13, 3, "battery", 16, None, None),
             (13, 0, "radar", 2, None, None),
             (12, 5, "turret", 2, G("down-left,down-right", 1, 2, period=5), None),
             (10, 2, "hangar", 3, None, (6, 1, 8, "swoop-right")),
@@ -364,11 +361,11 @@ MISSIONS = {
             (23, 8, "turret", 2, G("down,down-left", 1, 2, period=3), None),
             (21, 0, "pillbox", 3, G("down-right", 2, 3, period=4), None),
             (20, 6, "generator", 2, None, None),
-            (18, 1, "station", 10, None, None),
+            (18, 1, "bighangar", 10, None, None),
             (17, 7, "flak", 3, G("down-left,down-right", 1, 2, period=3), None),
             (14, 9, "hangar", 3, None, (5, 2, 6, "swoop-left")),
             (13, 5, "tank", 2, None, None),
-            (12, 0, "antenna", 2, None, None),
+            (12, 0, "convoy", 2, None, None),
             (10, 7, "bunker", 3, G("down", 2, 2, period=3), None),
             (9, 2, "crates", 1, None, None),
             (8, 9, "hangar", 3, None, (8, 2, 5, "zigzag")),
@@ -397,7 +394,7 @@ MISSIONS = {
             (9, 4, "launcher", 8, G("down,down-right", 2, 3, period=3), None),
             (8, 0, "turret", 3, G(None, aimed=True, period=4), None),
             (7, 3, "hangar", 4, None, (10, 2, 5, "swoop-right")),
-            (5, 6, "station", 12, None, None),
+            (5, 6, "battery", 12, None, None),
             (4, 2, "bunker", 3, G("down", 2, 2, period=2), None),
             (2, 8, "flak", 3, G("down-left,down", 2, 2, aimed=True, period=3), None),
             (1, 4, "fuel", 3, None, None),
@@ -421,7 +418,7 @@ MISSIONS = {
             (9, 3, "launcher", 10, G("down", 3, 3, period=3), None),
             (8, 8, "crates", 2, None, None),
             (6, 0, "turret", 3, G("down,right", 2, 4, period=3), None),
-            (5, 5, "depot", 14, None, None),
+            (5, 5, "flak-nest", 14, None, None),
             (3, 8, "pillbox", 4, G(None, aimed=True, period=2), None),
             (2, 2, "bunker", 4, G("down,down-left,down-right", 2, 2, period=3), None),
         ]),
@@ -433,11 +430,11 @@ MISSIONS = {
             (26, 7, "p-tank", 3, G("down", 2, 3, period=3), None),
             (24, 0, "p-hangar", 4, None, (17, 2, 4, "swoop-right")),
             (23, 5, "p-bunker", 4, G(None, aimed=True, period=3), None),
-            (20, 2, "station", 14, G("down", 2, 2, period=3), None),
+            (20, 2, "p-battery", 14, G("down", 2, 2, period=3), None),
             (19, 6, "p-fuel", 3, None, None),
             (17, 9, "p-hangar", 4, None, (18, 2, 4, "hunter")),
             (16, 0, "p-turret", 3, G("down-right,right", 2, 3, aimed=True, period=3), None),
-            (15, 6, "launcher", 10, G("down,down-left,down-right", 2, 2, period=3), None),
+            (15, 6, "factory", 10, G("down,down-left,down-right", 2, 2, period=3), None),
             (12, 3, "p-tank", 3, G("down", 3, 4, period=2), None),
             (11, 9, "p-bunker", 4, G(None, aimed=True, period=2), None),
             (8, 1, "p-hangar", 4, None, (19, 3, 4, "circle-fire")),
@@ -465,7 +462,7 @@ MISSIONS = {
             (11, 7, "hangar", 4, None, (6, 3, 4, "circle-fire")),
             (9, 3, "tank", 3, G("down", 3, 2, aimed=True, period=2), None),
             (8, 6, "generator", 3, None, None),
-            (5, 3, "station", 16, G(None, aimed=True, period=2), None),
+            (5, 3, "radar-post", 16, G(None, aimed=True, period=2), None),
             (4, 6, "turret", 4, G("all", 2, 4, period=3), None),
             (2, 4, "bunker", 4, G("down,left,right", 2, 2, aimed=True, period=2), None),
             (1, 7, "fuel", 3, None, None),
@@ -488,7 +485,7 @@ MISSIONS = {
             (9, 0, "flak", 4, G("all", 2, 2, period=3), None),
             (10, 5, "hangar", 5, None, (21, 3, 4, "zigzag-fire")),
             (8, 8, "tank", 4, G(None, aimed=True, period=1), None),
-            (5, 1, "station", 18, G("down", 3, 3, aimed=True, period=2), None),
+            (5, 1, "convoy", 18, G("down", 3, 3, aimed=True, period=2), None),
             (4, 8, "pillbox", 4, G("down,down-left,left", 3, 2, period=2), None),
             (2, 0, "turret", 4, G(None, aimed=True, period=1), None),
             (1, 8, "bunker", 5, G("all", 2, 3, period=2), None),
@@ -500,17 +497,17 @@ MISSIONS = {
             (27, 2, "p-turret", 4, G("down,down-left,down-right", 2, 3, period=2), None),
             (26, 8, "p-hangar", 5, None, (10, 3, 4, "zigzag-fire")),
             (24, 4, "p-tank", 4, G(None, aimed=True, period=2), None),
-            (22, 1, "depot", 18, G("down,down-right", 3, 2, period=2), None),
+            (22, 1, "p-yard", 18, G("down,down-right", 3, 2, period=2), None),
             (21, 8, "p-fuel", 4, None, None),
             (19, 4, "p-hangar", 5, None, (11, 3, 3, "weaver")),
             (18, 8, "p-turret", 4, G("all", 2, 4, aimed=True, period=2), None),
-            (15, 0, "launcher", 14, G("down,right", 3, 3, period=1), None),
+            (15, 0, "factory", 14, G("down,right", 3, 3, period=1), None),
             (14, 5, "p-bunker", 5, G(None, aimed=True, period=1), None),
             (13, 9, "p-hangar", 5, None, (12, 4, 3, "spinner")),
             (9, 3, "bighangar", 20, G("down-left,down-right", 3, 2, period=2), (17, 3, 2, "hunter")),
             (8, 8, "p-tank", 4, G(None, aimed=True, period=1), None),
             (7, 0, "p-turret", 4, G("all", 3, 2, period=2), None),
-            (3, 3, "station", 20, G("down", 3, 3, aimed=True, period=1), None),
+            (3, 3, "p-battery", 20, G("down", 3, 3, aimed=True, period=1), None),
             (3, 7, "p-bunker", 5, G("down,down-left,left", 3, 4, aimed=True, period=2), None),
             (1, 0, "p-fuel", 4, None, None),
             (1, 9, "p-turret", 5, G(None, aimed=True, period=1), None),
@@ -528,9 +525,9 @@ MISSIONS = {
             (18, 8, "silo", 4, G(None, aimed=True, period=1), None),
             (16, 4, "generator", 4, None, None),
             (15, 9, "hangar", 5, None, (20, 4, 3, "circle-fire")),
-            (12, 0, "depot", 20, G("down,down-right,right", 3, 3, aimed=True, period=1), None),
+            (12, 0, "flak-nest", 20, G("down,down-right,right", 3, 3, aimed=True, period=1), None),
             (12, 6, "flak", 5, G("all", 3, 2, period=2), None),
-            (9, 4, "launcher", 16, G("down,down-left,down-right", 3, 4, period=1), None),
+            (9, 4, "battery", 16, G("down,down-left,down-right", 3, 4, period=1), None),
             (8, 9, "turret", 5, G(None, aimed=True, period=1), None),
             (6, 1, "tank", 5, G("down,right", 3, 3, aimed=True, period=1), None),
             (2, 3, "fortress", 40, G("all", 3, 2, aimed=True, period=1), (21, 4, 1, "hunter")),
@@ -545,13 +542,13 @@ MISSIONS = {
             (26, 6, "h-dock", 5, None, (22, 2, 3, "weaver")),
             (24, 7, "h-gun", 5, G("all", 3, 3, period=1), None),
             (22, 2, "h-reactor", 5, G(None, aimed=True, period=1), None),
-            (20, 7, "station", 22, G("down,down-left", 3, 4, aimed=True, period=1), None),
+            (20, 7, "h-array", 22, G("down,down-left", 3, 4, aimed=True, period=1), None),
             (20, 2, "h-dock", 6, None, (21, 4, 3, "spinner")),
             (18, 2, "h-gun", 5, G("all", 3, 2, aimed=True, period=1), None),
-            (15, 0, "depot", 22, G("down,right,down-right", 3, 3, period=1), None),
+            (15, 0, "h-battery", 22, G("down,right,down-right", 3, 3, period=1), None),
             (14, 6, "h-dome", 5, G(None, aimed=True, period=0), None),
             (13, 9, "h-dock", 6, None, (20, 4, 3, "circle-fire")),
-            (9, 3, "launcher", 18, G("all", 3, 2, aimed=True, period=1), None),
+            (9, 3, "reactor", 18, G("all", 3, 2, aimed=True, period=1), None),
             (9, 6, "h-gun", 6, G("down,down-left,down-right", 3, 4, aimed=True, period=1), None),
             (4, 2, "h-dock", 6, None, (19, 4, 3, "hunter")),
             (2, 4, "fortress", 60, G("all", 3, 3, aimed=True, period=1), (22, 3, 1, "weaver")),
@@ -562,12 +559,25 @@ MISSIONS = {
 
 
 def multi_tiles(name):
-    w, h = MULTI[name]
-    return [[name + "-" + str(1 + y * w + x) for x in range(w)] for y in range(h)]
+    return targets.tiles(name)
+
+
+def check_designs(n, m):
+    """Every multi-cell target suits the mission's theme, and the mission shows at least three
+    different designs."""
+    used = {p[2] for p in m["place"] if p[2] in MULTI}
+    allowed = targets.THEME_DESIGNS[n]
+    for name in sorted(used - set(allowed)):
+        raise SystemExit("mission %d: target design %s does not suit the theme (use %s)" %
+                         (n, name, ", ".join(allowed)))
+    if len(used) < 3:
+        raise SystemExit("mission %d: %d target designs (%s); show at least three of %s" %
+                         (n, len(used), ", ".join(sorted(used)), ", ".join(allowed)))
 
 
 def build(n):
     m = MISSIONS[n]
+    check_designs(n, m)
     rnd = random.Random(m["seed"])
     fam = FAMILIES[m["family"]]
     terrain = Terrain(m["family"], m["terrain"](m["seed"]))
