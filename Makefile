@@ -36,6 +36,7 @@ WEB_PORT ?= 8070
 export NODE_PATH := $(or $(NODE_PATH),/usr/share/nodejs)
 
 web: deps
+	@command -v emcmake >/dev/null || { echo "make web needs emscripten: apt-get install -y emscripten nodejs npm"; exit 1; }
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target tcgame_dataset tcgame
 	@emcmake cmake -S . -B build-emcc -DCMAKE_BUILD_TYPE=Release -DTCGAME_WEB_DIR=$(CURDIR)/$(WEB_DIR) \
