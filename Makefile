@@ -1,17 +1,35 @@
 # tcgame: `make play` builds and runs the game, `make test` builds and runs every suite.
+# Each target first installs the Debian packages of its role (tools/install-deps.sh ROLE).
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# CMake's generated Makefiles show their progress without gmake's Entering/Leaving directory lines.
+MAKEFLAGS += --no-print-directory
 
-.PHONY: deps build play test bench fuzz asan clean web web-serve web-test
+# $(call configure,DIR,OPTIONS): configure the CMake build folder DIR (only errors are shown).
+configure = cmake -S . -B $(1) $(2) >/dev/null
+# The developers' builds: warnings are errors, the test suites are required.
+DEV_OPTIONS = -DTCGAME_WERROR=ON -DTCGAME_TESTS=ON
+# The programs a player runs (the test suites and the benchmark are not built for them).
+PROGRAMS = tcgame tcgame-endless tcdata
 
-deps:
-	@./tools/install-deps.sh
+ROLES = play test fuzz web
+.PHONY: deps $(ROLES:%=deps-%) programs build play test bench release fuzz asan web web-serve web-test clean
 
-build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+deps: deps-test
+$(ROLES:%=deps-%):
+	@./tools/install-deps.sh $(@:deps-%=%)
+
+# The programs only, with no test tools needed.
+programs: deps-play
+	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+	@cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
+
+# Everything: programs, test suites and benchmark.
+build: deps-test
+	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo $(DEV_OPTIONS))
 	@cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+play: programs
 	./$(BUILD)/tcgame $(ARGS)
 
 test: build
@@ -20,27 +38,34 @@ test: build
 bench: build
 	./$(BUILD)/bench/tcgame-bench
 
-fuzz: deps
-	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTCGAME_FUZZ=ON >/dev/null
+# The build a distribution makes (GCC, Release: -O3, where the optimiser's warnings appear), as
+# errors, with every suite run against it.
+release: deps-test
+	@$(call configure,build-release,-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ $(DEV_OPTIONS))
+	@cmake --build build-release -j $(JOBS)
+	cd build-release && ctest --output-on-failure -j $(JOBS)
+
+fuzz: deps-fuzz
+	@$(call configure,build-fuzz,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTCGAME_FUZZ=ON -DTCGAME_WERROR=ON -DTCGAME_TESTS=OFF)
 	@cmake --build build-fuzz -j $(JOBS)
 	./tools/run-fuzz.sh build-fuzz $(or $(FUZZ_SECONDS),60)
 
-asan: deps
-	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTCGAME_SANITIZE=ON >/dev/null
+asan: deps-test
+	@$(call configure,build-asan,-DCMAKE_BUILD_TYPE=Debug -DTCGAME_SANITIZE=ON $(DEV_OPTIONS))
 	@cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
-# The browser build: build-web/ holds the page (emcc's optimizer runs under node with Debian's acorn).
+# The browser build: the page in build-web/ (emcc's optimizer runs under node with Debian's acorn);
+# the free data set's C++ source comes from the native data kit.
 WEB_DIR ?= build-web
 WEB_PORT ?= 8070
 export NODE_PATH := $(or $(NODE_PATH),/usr/share/nodejs)
 
-web: deps
-	@command -v emcmake >/dev/null || { echo "make web needs emscripten: apt-get install -y emscripten nodejs npm"; exit 1; }
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+web: deps-web
+	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 	@cmake --build $(BUILD) -j $(JOBS) --target tcgame_dataset tcgame
-	@emcmake cmake -S . -B build-emcc -DCMAKE_BUILD_TYPE=Release -DTCGAME_WEB_DIR=$(CURDIR)/$(WEB_DIR) \
-	  -DTCGAME_DATASET_CPP=$(CURDIR)/$(BUILD)/data/dataset.cpp >/dev/null
+	@emcmake $(call configure,build-emcc,-DCMAKE_BUILD_TYPE=Release -DTCGAME_WERROR=ON \
+	  -DTCGAME_WEB_DIR=$(CURDIR)/$(WEB_DIR) -DTCGAME_DATASET_CPP=$(CURDIR)/$(BUILD)/data/dataset.cpp)
 	@cmake --build build-emcc -j $(JOBS)
 	@echo "The page is in $(WEB_DIR)/ (make web-serve serves it)"
 
@@ -48,8 +73,9 @@ web-serve: web
 	@echo "Serving the game at http://localhost:$(WEB_PORT)/ (Ctrl+C stops)"
 	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_DIR)
 
+# The page test in headless Chromium, against the native build's pictures of the same retraces.
 web-test: web
 	@./web/test/run.sh $(WEB_DIR) $(BUILD)
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz build-emcc $(WEB_DIR)
+	rm -rf $(BUILD) build-asan build-fuzz build-release build-emcc $(WEB_DIR)

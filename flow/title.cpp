@@ -37,7 +37,7 @@ constexpr uint8_t kMode256 = 0x13;
 constexpr uint8_t kModePlanar = 0x0D;
 constexpr uint16_t kLinePixels = 320;
 constexpr int kTitleLines = 200;
-constexpr int kKeyWaitSteps = 3000;  // 3000 waits of 3 ms: about nine seconds
+constexpr int kKeyWaitLimit = 3000;  // the wait ends once the counter has passed it: 3001 waits of 3 ms
 constexpr uint16_t kTitleScroll = 57000;
 constexpr uint8_t kMissions = 10;
 // What a game starts with when "cfg" is missing or short.
@@ -95,7 +95,7 @@ uint8_t waitForTitleKey() {
   do {
     ++counter;
     waitMilliseconds(3);
-  } while (keyBits == 0 && counter < kKeyWaitSteps);
+  } while (keyBits == 0 && counter <= kKeyWaitLimit);
   return keyBits;
 }
 

@@ -40,8 +40,9 @@ int countActive(const Table& table) {
 
 }  // namespace
 
+void countShownPage() { ++shownPages[static_cast<int>(currentScreen)]; }
+
 void traceShowPage() {
-  ++shownPages[static_cast<int>(currentScreen)];
   if (!hostTraceEnabled()) return;
   int shots = 0;
   for (int i = 1; i <= kPlayerShotSlots; ++i) shots += playerShotActive[i] != 0;

@@ -9,4 +9,8 @@ extern Screen currentScreen;
 // Pages shown since the program started, counted per screen (for tests and tools).
 extern uint32_t shownPages[8];
 
+// Counts a page as the game hands it to the display (before the CRTC writes).
+void countShownPage();
+// The trace line of the page just shown, written once the machine has run on to the retrace
+// from which the page is the picture: its retrace= is that retrace.
 void traceShowPage();

@@ -39,8 +39,11 @@ void setMapMask(uint8_t planes) { outPortWord(kSequencerIndex, static_cast<uint1
 
 void setVideoMode(uint8_t mode) { biosSetVideoMode(mode); }
 
+// Interrupts are off for the two CRTC writes only. Once they are on again the machine runs on to
+// the next retrace, the first from which this page is the picture (host/clock.h).
 void showPage(uint16_t offset) {
   const uint16_t port = crtcPort();
+  countShownPage();
   disableInterrupts();
   outPortWord(port, static_cast<uint16_t>((offset & 0xFF00) | 0x0C));
   outPortWord(port, static_cast<uint16_t>((offset & 0x00FF) << 8 | 0x0D));

@@ -3,10 +3,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/audio_synth.h"
-#include "host/host.h"
+#include "host/console.h"
+#include "host/machine_events.h"
+#include "host/pit.h"
+#include "host/settings.h"
 
 namespace {
 
@@ -81,7 +85,40 @@ class WavOutput : public AudioOutput {
   bool failed_ = false;
 };
 
+// Hands the machine's samples to the output.
+class AudioFrontEnd : public MachineFrontEnd {
+ public:
+  void samplesReady(const int16_t* samples, size_t count) override {
+    if (output) output->write(samples, count);
+  }
+  std::unique_ptr<AudioOutput> output;
+};
+
+AudioFrontEnd audioFrontEnd;
+
 }  // namespace
+
+void audioStart() {
+  audioStop();
+  static bool stopAtExit = false;
+  if (!stopAtExit) {
+    // A run that ends without hostExit still gets a WAV file with the right sizes.
+    std::atexit(audioStop);
+    stopAtExit = true;
+  }
+  audioFrontEnd.output = openAudioOutput(hostSettings.audio, hostSettings.virtualClock);
+  if (!audioFrontEnd.output) return;
+  machineSubscribe(&audioFrontEnd);
+  speakerSamplesStart();
+}
+
+void audioStop() {
+  if (!audioFrontEnd.output) return;
+  speakerSamplesStop();  // the last samples, up to now
+  machineUnsubscribe(&audioFrontEnd);
+  audioFrontEnd.output->close();
+  audioFrontEnd.output.reset();
+}
 
 std::unique_ptr<AudioOutput> openWavOutput(const std::string& path, std::string& error) {
   std::FILE* file = std::fopen(path.c_str(), "wb");

@@ -1,5 +1,6 @@
-// Where the speaker's samples go (TCGAME_AUDIO): nowhere, a WAV file (16-bit PCM mono 48000 Hz,
-// sizes written at close) or the audio device (host/audio_device.cpp, through SDL).
+// The audio front-end: where the speaker's samples go (TCGAME_AUDIO): nowhere, a WAV file (16-bit
+// PCM mono 48000 Hz, sizes written at close) or the audio device (host/audio_device.cpp, SDL).
+// It listens to the machine's samplesReady while it runs.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,12 @@ class AudioOutput {
 // (audioStart opens the output once a run, so that is said once).
 // With a virtual clock machine time runs faster than real time, so "device" stays silent too.
 std::unique_ptr<AudioOutput> openAudioOutput(const std::string& setting, bool virtualClock);
+
+// Starts the output that hostSettings.audio names and turns the speaker signal on for it; on a
+// bad setting or without a device says so once on stderr and the run goes on silently.
+// audioStop finishes the output (a WAV file gets its sizes) and turns the signal off.
+void audioStart();
+void audioStop();
 
 // The two real outputs; nullptr with `error` set when they cannot be opened.
 std::unique_ptr<AudioOutput> openWavOutput(const std::string& path, std::string& error);

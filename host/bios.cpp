@@ -3,9 +3,8 @@
 #include "host/bios.h"
 
 #include "host/clock.h"
-#include "host/host.h"
 #include "host/interrupts.h"
-#include "host/keyboard_controller.h"
+#include "host/machine_config.h"
 #include "host/ports.h"
 #include "host/vga.h"
 
@@ -60,7 +59,7 @@ uint16_t keyFor(uint8_t code) {
 void biosSetVideoMode(uint8_t mode) { vgaSetMode(mode); }
 
 // On an EGA the function does not exist and AL keeps the 00h of the call.
-uint8_t biosDisplayCombination() { return hostSettings.egaAdapter ? 0x00 : 0x1A; }
+uint8_t biosDisplayCombination() { return machineConfig.egaAdapter ? 0x00 : 0x1A; }
 
 void biosSetPaletteRegister(uint8_t reg, uint8_t value) {
   if (reg >= 16) return;
@@ -119,4 +118,6 @@ void biosReset() {
   bufferHead = bufferTail = 0;
   timerTicks = 0;
   shiftHeld[0] = shiftHeld[1] = ctrlHeld = altHeld = extendedPrefix = false;
+  setDefaultInterruptVector(8, biosTimerHandler);
+  setDefaultInterruptVector(9, biosKeyboardHandler);
 }

@@ -20,5 +20,8 @@ uint16_t biosDataWord(uint16_t offset);
 // Host side.
 // The BIOS's own interrupt 8 handler: counts timer ticks (data area 6Ch).
 void biosTimerHandler();
-// Empty typeahead buffer, no modifier held, tick count 0 (start and tests).
+// The BIOS's own interrupt 9 handler: make codes become keys of the typeahead buffer.
+void biosKeyboardHandler();
+// Empty typeahead buffer, no modifier held, tick count 0, and the two handlers above as the
+// defaults of vectors 8 and 9 (start and tests).
 void biosReset();

@@ -1,14 +1,14 @@
-// Machine time and the events on its way: timer ticks, retrace edges, audio, input.
+// Machine time and the events on its way: timer ticks, retrace edges, input, the wait after a
+// page is shown, the end of the run. See host/clock.h for where time advances and why.
 #include "host/clock.h"
 
 #include <csignal>
 
-#include "host/host.h"
 #include "host/interrupts.h"
-#include "host/keyboard_controller.h"
+#include "host/machine_config.h"
+#include "host/machine_events.h"
 #include "host/pit.h"
-#include "host/session.h"
-#include "host/sleep.h"
+#include "host/wall_clock.h"
 
 namespace {
 
@@ -24,8 +24,10 @@ struct Clock {
   uint64_t now = 0;
   uint64_t nextStart = 0;         // number of the next retrace start to fire
   uint64_t nextEnd = 0;           // number of the next retrace end to fire
-  bool pageCommitted = false;     // a page was shown in retrace period pagePeriod
-  uint64_t pagePeriod = 0;
+  bool pageWaitOwed = false;      // a page was shown and the machine has not yet run on
+  uint64_t pageWaitUntil = 0;     // to the start of this retrace
+  bool pageWaitJustEnded = false; // the host's wait after a page ended at pageWaitEnd
+  uint64_t pageWaitEnd = 0;
   bool tickFired = false;         // guards against a timer that does not move its next tick
   uint64_t lastTick = 0;
   bool real = false;
@@ -35,17 +37,15 @@ struct Clock {
 Clock state;
 volatile std::sig_atomic_t shutdownRequested = 0;
 
-uint64_t hz() { return hostSettings.hz == 0 ? 70 : hostSettings.hz; }
+uint64_t hz() { return machineConfig.retracesPerSecond == 0 ? 70 : machineConfig.retracesPerSecond; }
 
 uint64_t retraceEndTime(uint64_t number) {
   return retraceTime(number) + (retraceTime(number + 1) - retraceTime(number)) / kRetraceFraction;
 }
 
-bool realTime() { return state.real && !hostSettings.virtualClock; }
-
 // Real time: sleeps until the wall clock reaches machine time t.
 void waitForWall(uint64_t t) {
-  if (!realTime()) return;
+  if (!state.real) return;
   const uint64_t wall = monotonicNs() - state.wallOrigin;
   if (wall > t + kMaxLag) {
     state.wallOrigin += wall - t;
@@ -84,10 +84,11 @@ void fire(Event event, uint64_t when) {
     case Event::kTick:
       state.tickFired = true;
       state.lastTick = when;
-      pitRunTick();
+      pitRunTick();  // raises interrupt 8: its handler runs now unless interrupts are disabled
       break;
     case Event::kRetraceStart:
-      sessionRetraceStart(state.nextStart++);
+      announceRetraceStarted(state.nextStart++);
+      announcePumpInput();
       break;
     case Event::kRetraceEnd:
       ++state.nextEnd;
@@ -97,6 +98,26 @@ void fire(Event event, uint64_t when) {
   }
 }
 
+void endRunIfAsked() {
+  if (!shutdownRequested) return;
+  shutdownRequested = 0;
+  announceRunMustEnd();
+}
+
+// The host's wait after a page: the machine runs on to the next retrace.
+void runOnAfterPage() {
+  if (!state.pageWaitOwed) return;
+  state.pageWaitOwed = false;
+  machineAdvanceTo(state.pageWaitUntil);
+  state.pageWaitJustEnded = true;
+  state.pageWaitEnd = state.now;
+}
+
+// Interrupts were enabled again: a page shown while they were off gets its wait now.
+void interruptsBackOn() {
+  if (state.pageWaitOwed && interruptsEnabled()) runOnAfterPage();
+}
+
 }  // namespace
 
 uint64_t machineNow() { return state.now; }
@@ -104,23 +125,21 @@ uint64_t machineNow() { return state.now; }
 void machineAdvanceTo(uint64_t t) {
   if (t < state.now) t = state.now;
   for (;;) {
-    if (shutdownRequested) {
-      shutdownRequested = 0;
-      sessionShutdown();
-    }
+    endRunIfAsked();
     uint64_t when;
     const Event event = nextEvent(t, when);
     if (event == Event::kNone) break;
     waitForWall(when);
     if (when > state.now) state.now = when;
-    audioAdvanceTo(state.now);
+    pitAdvanceTo(state.now);
     fire(event, when);
-    keyboardControllerDeliver();
+    endRunIfAsked();
+    machineInterruptPoint();  // keyboard bytes that arrived, as the interrupt flag allows
   }
   waitForWall(t);
   state.now = t;
-  audioAdvanceTo(t);
-  keyboardControllerDeliver();
+  pitAdvanceTo(t);
+  machineInterruptPoint();
 }
 
 void machineWaitMs(uint32_t ms) { machineAdvanceTo(state.now + ms * kMillisecond); }
@@ -138,22 +157,35 @@ uint64_t retraceTime(uint64_t number) {
 
 bool inVerticalRetrace() { return state.now < retraceEndTime(retraceCount()); }
 
-void machineAdvanceToNextRetraceEdge() {
-  const uint64_t n = retraceCount();
-  machineAdvanceTo(inVerticalRetrace() ? retraceEndTime(n) : retraceTime(n + 1));
-}
-
-void machinePageShown() {
-  uint64_t period = retraceCount();
-  if (state.pageCommitted && state.pagePeriod == period) {
-    machineAdvanceTo(retraceTime(period + 1));
-    period = retraceCount();
+bool machinePollRetrace() {
+  if (state.pageWaitJustEnded && state.now == state.pageWaitEnd) {
+    state.pageWaitJustEnded = false;
+    return false;
   }
-  state.pageCommitted = true;
-  state.pagePeriod = period;
+  state.pageWaitJustEnded = false;
+  const bool retrace = inVerticalRetrace();
+  const uint64_t n = retraceCount();
+  machineAdvanceTo(retrace ? retraceEndTime(n) : retraceTime(n + 1));
+  return retrace;
 }
 
-void machineResetClock() { state = Clock{}; }
+void machineBeforePageShown() {
+  if (state.pageWaitOwed) runOnAfterPage();  // with interrupts as the game left them
+}
+
+void machinePageShown(uint16_t startAddress) {
+  announcePageShown(startAddress);
+  state.pageWaitOwed = true;
+  state.pageWaitUntil = retraceTime(retraceCount() + 1);
+  state.pageWaitJustEnded = false;
+  if (interruptsEnabled()) runOnAfterPage();
+}
+
+void machineResetClock() {
+  state = Clock{};
+  pitAdvanceTo(0);
+  setInterruptsEnabledHook(interruptsBackOn);
+}
 
 void machineStartRealClock() {
   state.real = true;

@@ -1,7 +1,24 @@
-// Machine time. Real time for play (TCGAME_CLOCK=real); virtual time for headless runs, where time
-// moves only through the program's own waits, retraces and yields, so a run is deterministic.
-// Every advance runs what falls due on the way, in time order: timer ticks (interrupt 8), retrace
-// edges (scan-out, presentation, capture, key-script events, TCGAME_STOP_AT), input pumping.
+// Machine time: the one place where time advances.
+//
+// host/ is built in three layers, each calling only the layers below it:
+//   1. the machine core: ports, VGA, interval timer and speaker signal, keyboard controller,
+//      interrupts, BIOS, and this clock. It knows nothing of SDL, files or the desktop and
+//      tells the layers above what happens through host/machine_events.h;
+//   2. the front-ends that watch and feed it: the window and its input, the audio device and
+//      the WAV file, capture, key scripts (each a MachineFrontEnd);
+//   3. the host process: settings, start, shutdown, files (host/host.h).
+// The game (flow/ world/ gfx/ io/) calls the core and the host process, never a front-end.
+//
+// Time moves only here, in machineAdvanceTo, which every wait of the machine goes through:
+// the game's own waits (waitMilliseconds, busy-wait yields, the polls of the retrace bit), the
+// BIOS keyboard wait, and the one wait the host adds: after a page is shown, the machine runs on
+// to the next retrace, with interrupts enabled, as soon as the game enables them again (so a
+// frame's computation, its tones and its page share one retrace period, and no screen shows two
+// pages in one). On the way, everything that falls due runs at its own machine time, in time
+// order: timer ticks (interrupt 8, held only while the game keeps interrupts disabled), retrace
+// starts (announced to the front-ends, with an input pump), retrace ends, keyboard bytes.
+// Real time for play: an advance sleeps until the wall clock reaches each event. Virtual time
+// for headless runs: an advance is instant, so a run is deterministic and as fast as the CPU.
 #pragma once
 #include <cstdint>
 
@@ -21,18 +38,25 @@ uint64_t retraceCount();
 uint64_t retraceTime(uint64_t number);
 // True while the display is in vertical retrace (bit 3 of input status 3DAh).
 bool inVerticalRetrace();
-// Called by the VGA model when the CRTC start address changes: at most one new page is shown per
-// retrace, so a second change before the next retrace first waits for that retrace.
-void machinePageShown();
 
-// Host side.
-// Lets machine time run to the next edge of the vertical retrace (its start or its end), so that
-// a loop polling input status 3DAh always sees the bit change.
-void machineAdvanceToNextRetraceEdge();
+// For the VGA model.
+// One read of the retrace bit by a polling loop: whether the display is in vertical retrace,
+// after which time runs on to the next edge of the retrace (its start or its end), so the loop
+// always sees the bit change. The first read at the very moment the host's wait after a page
+// ended sees the display as the game left it, just before that retrace began.
+bool machinePollRetrace();
+// Around a change of the CRTC start address. Before: a page shown earlier that still owes its
+// wait (interrupts never came back on) gets it now, so at most one new page is shown a retrace.
+// After: announces the page and owes the wait to the next retrace, which runs at once when
+// interrupts are enabled, else as soon as the game enables them.
+void machineBeforePageShown();
+void machinePageShown(uint16_t startAddress);
+
+// For the host process.
 // Puts the clock back to machine time 0 with no page shown and virtual time; for tests and start.
 void machineResetClock();
 // Real time from now on (TCGAME_CLOCK=real): advances sleep until the wall clock reaches them.
 void machineStartRealClock();
-// Asks for the orderly shutdown (the host's shutdown handler) at the next advance of machine
-// time; safe to call from a signal handler.
+// Asks for the end of the run: at the next advance of machine time the core announces
+// runMustEnd (host/machine_events.h). Safe to call from a signal handler.
 void machineRequestShutdown();

@@ -19,7 +19,8 @@
 #include <set>
 #include <string>
 
-#include "host/host.h"
+#include "host/console.h"
+#include "host/settings.h"
 
 namespace {
 

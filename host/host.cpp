@@ -10,19 +10,20 @@
 #include <cstring>
 #include <vector>
 
+#include "host/audio_output.h"
 #include "host/bios.h"
 #include "host/clock.h"
 #include "host/files.h"
 #include "host/interrupts.h"
 #include "host/key_script.h"
 #include "host/keyboard_controller.h"
+#include "host/machine_config.h"
+#include "host/machine_events.h"
 #include "host/pit.h"
 #include "host/session.h"
 #include "host/settings.h"
 #include "host/vga.h"
 #include "host/window.h"
-
-HostSettings hostSettings;
 
 namespace {
 
@@ -31,6 +32,22 @@ char** args;
 FILE* traceFile;
 FILE* recordFile;
 bool traceFailed, recordFailed;
+bool shuttingDown;
+void (*shutdownHandler)();
+
+// The end of a run asked for from outside (window closed, signal, TCGAME_STOP_AT): the game's
+// orderly shutdown, then the exit; once only.
+class RunEnd : public MachineFrontEnd {
+ public:
+  void runMustEnd() override {
+    if (shuttingDown) return;
+    shuttingDown = true;
+    if (shutdownHandler != nullptr) shutdownHandler();
+    hostExit(0);
+  }
+};
+
+RunEnd runEnd;
 
 const char* environment(const char* name) {
   const char* v = std::getenv(name);
@@ -101,8 +118,6 @@ void installSignalHandlers() {
   sigaction(SIGTERM, &sa, nullptr);
 }
 
-bool outputFailed;  // an output of the run could not be written whole: the run ends with code 1
-
 void reportOutput(bool& failed, const char* variable, const char* what) {
   if (failed) return;
   failed = true;
@@ -126,9 +141,15 @@ void writeOrReport(FILE* file, const void* data, size_t size, bool& failed, cons
 }  // namespace
 
 void hostResetMachine() {
+  audioStop();
   closeOutput(traceFile, traceFailed, "TCGAME_TRACE");
   closeOutput(recordFile, recordFailed, "TCGAME_RECORD");
-  traceFailed = recordFailed = outputFailed = false;
+  traceFailed = recordFailed = false;
+  hostClearOutputFailure();
+  shuttingDown = false;
+  machineConfig.retracesPerSecond = hostSettings.hz;
+  machineConfig.egaAdapter = hostSettings.egaAdapter;
+  machineSubscribe(&runEnd);
   machineResetClock();
   pitReset();
   interruptsReset();
@@ -172,25 +193,12 @@ bool hostStart(int argc, char** argv) {
   closeOutput(recordFile, recordFailed, "TCGAME_RECORD");
   std::fflush(stdout);
   std::fflush(stderr);
-  std::exit(code == 0 && outputFailed ? 1 : code);
-}
-
-void hostReportOutputFailure(const std::string& line) {
-  hostErrorLine(line);
-  outputFailed = true;
+  std::exit(code == 0 && hostOutputFailed() ? 1 : code);
 }
 
 int hostArgumentCount() { return argCount; }
 std::string hostArgument(int index) { return index >= 1 && index <= argCount ? args[index] : ""; }
-void hostConsoleLine(const std::string& text) {
-  std::fputs(text.c_str(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
-void hostErrorLine(const std::string& text) {
-  std::fputs(text.c_str(), stderr);
-  std::fputc('\n', stderr);
-}
+void hostSetShutdownHandler(void (*handler)()) { shutdownHandler = handler; }
 bool hostTraceEnabled() { return traceFile != nullptr; }
 void hostTraceLine(const std::string& line) {
   const std::string text = line + '\n';

@@ -6,12 +6,13 @@
 
 #include <cstring>
 
-#include "host/bios.h"
 #include "host/keyboard_controller.h"
 
 namespace {
 
 InterruptHandler vectors[256];
+InterruptHandler defaults[256];
+void (*enabledHook)();
 bool interruptFlag = true;
 bool pending[256];
 bool draining = false;  // runPending is on the stack: it will see anything raised meanwhile
@@ -48,14 +49,10 @@ void runPending() {
 }  // namespace
 
 InterruptHandler getInterruptVector(uint8_t number) {
-  if (vectors[number] == nullptr) {
-    if (number == 8) return biosTimerHandler;
-    if (number == 9) return biosKeyboardHandler;
-  }
-  return vectors[number];
+  return vectors[number] != nullptr ? vectors[number] : defaults[number];
 }
 
-// A null handler puts the BIOS default back.
+// A null handler puts the default back.
 void setInterruptVector(uint8_t number, InterruptHandler handler) { vectors[number] = handler; }
 
 void disableInterrupts() { interruptFlag = false; }
@@ -63,6 +60,7 @@ void disableInterrupts() { interruptFlag = false; }
 void enableInterrupts() {
   interruptFlag = true;
   runPending();
+  if (enabledHook != nullptr) enabledHook();
 }
 
 bool interruptsEnabled() { return interruptFlag; }
@@ -78,6 +76,10 @@ void interruptsReset() {
   interruptFlag = true;
   draining = false;
 }
+
+void setDefaultInterruptVector(uint8_t number, InterruptHandler handler) { defaults[number] = handler; }
+
+void setInterruptsEnabledHook(void (*hook)()) { enabledHook = hook; }
 
 void machineInterruptPoint() {
   if (interruptFlag) runPending();

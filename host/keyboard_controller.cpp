@@ -4,16 +4,12 @@
 
 #include <deque>
 
-#include "host/interrupts.h"
-
 namespace {
 std::deque<uint8_t> waiting;
 uint8_t outputBuffer;
 }  // namespace
 
 void keyboardControllerPush(uint8_t scanCode) { waiting.push_back(scanCode); }
-
-void keyboardControllerDeliver() { machineInterruptPoint(); }
 
 bool keyboardControllerTakeNext() {
   if (waiting.empty()) return false;

@@ -6,11 +6,7 @@
 #include <cstdint>
 
 void keyboardControllerPush(uint8_t scanCode);
-// Delivers queued bytes, one interrupt each, while interrupts are enabled.
-void keyboardControllerDeliver();
 uint8_t keyboardControllerData();  // port 60h
-// The BIOS's own interrupt 9 handler (what getInterruptVector(9) returns before the game installs).
-void biosKeyboardHandler();
 
 // Host side.
 // Takes the next waiting byte into the data port (the interrupt module then runs interrupt 9 for

@@ -3,7 +3,8 @@
 // channel 0 falls exactly at clock start + k * count, and its machine time is converted from that
 // clock each time, so the ticks never drift against the sound. The speaker's level is
 // bit 1 of port 61h AND channel 2's output: +1 or -1 while the speaker is connected, 0 (at rest)
-// while it is not; the level's steps feed the band-limited synthesiser.
+// while it is not; the level's steps feed the band-limited synthesiser, whose samples go to the
+// front-ends (samplesReady). The clock tells the timer how far machine time has come.
 #include "host/pit.h"
 
 #include <algorithm>
@@ -11,11 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "host/audio_output.h"
 #include "host/audio_synth.h"
-#include "host/clock.h"
-#include "host/host.h"
 #include "host/interrupts.h"
+#include "host/machine_events.h"
 
 namespace {
 
@@ -48,19 +47,13 @@ uint64_t nextEdge2 = 0;
 uint64_t waveClock = 0;   // the speaker has been followed up to this clock
 uint8_t port61 = 0;
 
-std::unique_ptr<AudioOutput> output;
-std::unique_ptr<SpeakerSynth> synth;
-std::vector<int16_t> pending;  // finished samples not yet handed to the output
+uint64_t machineTime = 0;  // how far the clock has brought machine time (pitAdvanceTo)
 
-void powerOn(uint64_t clock);
+std::unique_ptr<SpeakerSynth> synth;  // only while the speaker signal is on
+std::vector<int16_t> pending;  // finished samples not yet announced
 
-// The timer clock now. Machine time only goes back when the host resets the machine (a fresh
-// run, or a test); the timer and speaker then start again from their power-on state too.
-uint64_t clockNow() {
-  uint64_t clock = pitClockFromNs(machineNow());
-  if (clock < waveClock) powerOn(clock);
-  return clock;
-}
+// The timer clock now.
+uint64_t clockNow() { return pitClockFromNs(machineTime); }
 
 int speakerLevel() {
   if ((port61 & 0x02) == 0) return 0;
@@ -72,7 +65,7 @@ void emitLevel(uint64_t clock) {
 }
 
 void deliver() {
-  if (output && !pending.empty()) output->write(pending.data(), pending.size());
+  if (!pending.empty()) announceSamplesReady(pending.data(), pending.size());
   pending.clear();
 }
 
@@ -248,12 +241,10 @@ void writePort61(uint8_t value, uint64_t clock) {
   if (speakerLevel() != before) emitLevel(clock);
 }
 
-void closeOutput() {
-  if (!output) return;
+void stopSamples() {
+  if (!synth) return;
   synth->flush(waveClock, pending);
   deliver();
-  output->close();
-  output.reset();
   synth.reset();
 }
 
@@ -268,7 +259,7 @@ void powerOnState(uint64_t clock) {
 }
 
 void powerOn(uint64_t clock) {
-  closeOutput();  // what was recorded belongs to the old time line
+  stopSamples();  // what was heard belongs to the old time line
   powerOnState(clock);
   waveClock = clock;
 }
@@ -338,31 +329,31 @@ uint32_t pitSpeakerDivisor() {
 
 uint32_t pitTimerDivisor() { return channel0.count; }
 
-void audioStart() {
-  audioStop();
-  static bool stopAtExit = false;
-  if (!stopAtExit) {
-    // A run that ends without hostExit still gets a WAV file with the right sizes.
-    std::atexit(audioStop);
-    stopAtExit = true;
+void pitAdvanceTo(uint64_t ns) {
+  // Machine time only goes back when the host resets the clock (a fresh run, or a test); the
+  // timer and speaker then start again from their power-on state too.
+  const uint64_t clock = pitClockFromNs(ns);
+  machineTime = ns;
+  if (clock < waveClock) {
+    powerOn(clock);
+    return;
   }
-  output = openAudioOutput(hostSettings.audio, hostSettings.virtualClock);
-  if (!output) return;
-  uint64_t clock = catchUp();
-  synth = std::make_unique<SpeakerSynth>(clock);
-  emitLevel(clock);
-  deliver();
-}
-
-void audioAdvanceTo(uint64_t t) {
-  uint64_t clock = std::max(pitClockFromNs(t), waveClock);
   followSpeakerTo(clock);
   if (synth) synth->renderUntil(clock, pending);
   deliver();
 }
 
-void audioStop() {
-  if (!output) return;
-  catchUp();
-  closeOutput();
+void speakerSamplesStart() {
+  stopSamples();
+  const uint64_t clock = catchUp();
+  synth = std::make_unique<SpeakerSynth>(clock);
+  emitLevel(clock);
+  deliver();
 }
+
+void speakerSamplesStop() {
+  catchUp();
+  stopSamples();
+}
+
+bool speakerSamplesOn() { return synth != nullptr; }

@@ -1,6 +1,7 @@
 // The programmable interval timer and the PC speaker: channel 0 drives interrupt 8 at
 // 1193181 / divisor Hz (65536 until the game sets its rate), channel 2 with the two gate bits of
-// port 61h drives the speaker, which is synthesised as a band-limited square wave (host/audio).
+// port 61h drives the speaker, which is synthesised as a band-limited square wave
+// (host/audio_synth.h) and announced to the front-ends as samples (host/machine_events.h).
 #pragma once
 #include <cstdint>
 
@@ -18,9 +19,14 @@ bool pitSpeakerSounding();
 // half cycle, and the count of channel 0 (the tick) in effect; 1..65536.
 uint32_t pitSpeakerDivisor();
 uint32_t pitTimerDivisor();
-// Audio output (TCGAME_AUDIO): started by hostStart, fed up to machine time t on every advance,
-// stopped by hostExit (which finishes a WAV file). audioStart on a bad setting or without a device
-// says so once on stderr and the run goes on silently.
-void audioStart();
-void audioAdvanceTo(uint64_t t);
-void audioStop();
+
+// For the clock: machine time has come to ns. The speaker is followed up to it and every sample
+// that is final by then is announced. A time before the last one (the clock was reset) puts the
+// timer and speaker back to their power-on state at that time and stops the samples.
+void pitAdvanceTo(uint64_t ns);
+// The speaker signal as samples (samplesReady), from now until speakerSamplesStop, which
+// announces the last ones up to the current machine time. Off at start; an audio front-end
+// turns it on while it listens.
+void speakerSamplesStart();
+void speakerSamplesStop();
+bool speakerSamplesOn();

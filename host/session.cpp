@@ -1,14 +1,16 @@
-// The host's work at every retrace and the orderly end of a run.
+// The side channels' work at every retrace.
 #include "host/session.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "host/host.h"
+#include "host/clock.h"
+#include "host/console.h"
 #include "host/keyboard_controller.h"
+#include "host/machine_events.h"
 #include "host/png_file.h"
+#include "host/settings.h"
 #include "host/vga.h"
-#include "host/window.h"
 
 namespace {
 
@@ -17,8 +19,6 @@ size_t nextScriptEvent;
 std::string captureDir;
 std::vector<uint64_t> captureAt;  // sorted; empty: every retrace
 bool captureFailed;
-bool shuttingDown;
-void (*shutdownHandler)();
 uint32_t picture[320 * 200];
 
 bool captureWanted(uint64_t number) {
@@ -36,29 +36,22 @@ void writeCapture(uint64_t number) {
   }
 }
 
-}  // namespace
-
-void sessionRetraceStart(uint64_t number) {
-  const bool capture = captureWanted(number);
-  if (capture || windowIsOpen()) {
-    vgaScanOut(picture);
-    if (windowIsOpen()) windowPresent(picture);
-    if (capture) writeCapture(number);
+class SideChannels : public MachineFrontEnd {
+ public:
+  void retraceStarted(uint64_t number) override {
+    if (captureWanted(number)) {
+      vgaScanOut(picture);
+      writeCapture(number);
+    }
+    while (nextScriptEvent < script.size() && script[nextScriptEvent].retrace <= number)
+      keyboardControllerPush(script[nextScriptEvent++].scanCode);
+    if (hostSettings.stopAt >= 0 && static_cast<uint64_t>(hostSettings.stopAt) == number) machineRequestShutdown();
   }
-  if (windowIsOpen()) windowPumpEvents();
-  while (nextScriptEvent < script.size() && script[nextScriptEvent].retrace <= number)
-    keyboardControllerPush(script[nextScriptEvent++].scanCode);
-  if (hostSettings.stopAt >= 0 && static_cast<uint64_t>(hostSettings.stopAt) == number) sessionShutdown();
-}
+};
 
-void sessionShutdown() {
-  if (shuttingDown) return;
-  shuttingDown = true;
-  if (shutdownHandler != nullptr) shutdownHandler();
-  hostExit(0);
-}
+SideChannels sideChannels;
 
-void hostSetShutdownHandler(void (*handler)()) { shutdownHandler = handler; }
+}  // namespace
 
 void sessionSetKeyScript(std::vector<KeyEvent> events) {
   script = std::move(events);
@@ -75,7 +68,7 @@ void sessionSetCapture(const std::string& dir, std::vector<uint64_t> retraces) {
 void sessionReset() {
   sessionSetKeyScript({});
   sessionSetCapture("", {});
-  shuttingDown = false;
+  machineSubscribe(&sideChannels);
 }
 
 bool sessionWriteShownPicture(const std::string& path) {

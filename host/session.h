@@ -1,6 +1,6 @@
-// The run around the machine, retrace by retrace: what the host does at the start of every
-// retrace (present the shown picture, write captures, deliver key-script events, stop at
-// TCGAME_STOP_AT) and the orderly shutdown. The clock (host/clock.cpp) calls these.
+// The headless side channels of a run, a front-end of the machine that watches its retraces:
+// key-script events delivered to the keyboard controller at their retrace, captures of the shown
+// picture (TCGAME_CAPTURE), and the stop at TCGAME_STOP_AT (which asks the run to end).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -8,15 +8,11 @@
 
 #include "host/key_script.h"
 
-// The start of retrace number: scan-out and presentation, capture, input, key script, stop.
-void sessionRetraceStart(uint64_t number);
-// Ends the run through the shutdown handler (window closed, signal, TCGAME_STOP_AT); once only.
-void sessionShutdown();
-
 // Configuration, set by hostStart (and by tests).
 void sessionSetKeyScript(std::vector<KeyEvent> events);
 // Retraces at which a capture is written (empty list with captures on: every retrace).
 void sessionSetCapture(const std::string& dir, std::vector<uint64_t> retraces);
+// No script, no captures, and the side channels listening to the machine again.
 void sessionReset();
 
 // Writes the picture the display shows now as a 320x200 PNG; false when it cannot be written.

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+HostSettings hostSettings;
+
 namespace {
 
 bool parseUnsigned(const std::string& text, uint64_t max, uint64_t& value) {

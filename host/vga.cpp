@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "host/clock.h"
-#include "host/host.h"
+#include "host/machine_config.h"
+#include "host/machine_events.h"
 
 VgaState vga;
 
@@ -142,10 +143,11 @@ void writeCrtc(uint8_t value) {
   if (vga.crtcIndex >= sizeof vga.crtc) return;
   vga.crtc[vga.crtcIndex] = value;
   if (vga.crtcIndex == 0x0D) {
-    // The low byte completes a start address: the display takes it at the next retrace, and a
-    // page already waiting for that retrace is shown first.
-    machinePageShown();
+    // The low byte completes a start address: the display takes it at the next retrace, and the
+    // machine runs on to that retrace (host/clock.h).
+    machineBeforePageShown();
     vga.displayStart = static_cast<uint16_t>(vga.crtc[0x0C] << 8 | vga.crtc[0x0D]);
+    machinePageShown(vga.displayStart);
   }
 }
 
@@ -188,9 +190,7 @@ uint8_t readDacData() {
 // each read lets machine time run on to the next edge of the retrace.
 uint8_t readInputStatus() {
   vga.attrFlipFlop = false;
-  const bool retrace = inVerticalRetrace();
-  machineAdvanceToNextRetraceEdge();
-  return retrace ? 0x09 : 0x00;
+  return machinePollRetrace() ? 0x09 : 0x00;
 }
 
 uint8_t expand6(uint8_t c) { return static_cast<uint8_t>((c << 2) | (c >> 4)); }
@@ -215,7 +215,7 @@ uint32_t attributeColour(int c) {
   // With the palette address source clear the screen shows the overscan (border) colour.
   const bool displayOn = (vga.attrIndex & 0x20) != 0;
   const uint8_t palette = displayOn ? vga.attribute[c & vga.attribute[0x12] & 0x0F] : vga.attribute[0x11];
-  if (hostSettings.egaAdapter) return egaColour(palette);
+  if (machineConfig.egaAdapter) return egaColour(palette);
   const uint8_t select = vga.attribute[0x14];
   const uint8_t index = (vga.attribute[0x10] & 0x80)
                             ? static_cast<uint8_t>((palette & 0x0F) | (select & 0x0F) << 4)
@@ -291,6 +291,7 @@ void vgaSetMode(uint8_t mode) {
   vga.pelMask = 0xFF;
   if (mode == 0x13) loadTwoFiftySixColourDac();
   else loadSixteenColourDac();
+  announceVideoModeSet(mode);
 }
 
 void vgaOut(uint16_t port, uint8_t value) {

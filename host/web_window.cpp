@@ -7,6 +7,8 @@
 
 #include "host/clock.h"
 #include "host/keyboard_controller.h"
+#include "host/machine_events.h"
+#include "host/vga.h"
 #include "host/window.h"
 
 namespace {
@@ -35,13 +37,33 @@ void toCanvasPixels(const uint32_t* rgb) {
   }
 }
 
+// The page as a front-end of the machine: the shown picture at every retrace, input when the
+// machine asks for it.
+class PageFrontEnd : public MachineFrontEnd {
+ public:
+  void retraceStarted(uint64_t) override {
+    vgaScanOut(scanOut);
+    windowPresent(scanOut);
+  }
+  void pumpInput() override { windowPumpEvents(); }
+
+ private:
+  uint32_t scanOut[kPixels];
+};
+
+PageFrontEnd pageFrontEnd;
+
 }  // namespace
 
 bool windowOpen(int, bool, std::string& error) {
   pageOpen = webPageOpen() != 0;
-  if (!pageOpen) error = "the page has no canvas for the game";
+  if (!pageOpen) {
+    error = "the page has no canvas for the game";
+    return false;
+  }
   anyShown = false;
-  return pageOpen;
+  machineSubscribe(&pageFrontEnd);
+  return true;
 }
 
 bool windowIsOpen() { return pageOpen; }
@@ -70,6 +92,11 @@ void windowPumpEvents() {
 
 void windowClose() {
   if (!pageOpen) return;
+  machineUnsubscribe(&pageFrontEnd);
   pageOpen = false;
   webPageClose();
 }
+
+// The page is closing or has new data files: the run ends as when the window closes ("best"
+// written, exit code 0).
+extern "C" EMSCRIPTEN_KEEPALIVE void tcgame_request_end() { machineRequestShutdown(); }

@@ -8,10 +8,12 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "host/host.h"
+#include "host/clock.h"
+#include "host/console.h"
 #include "host/keyboard_controller.h"
+#include "host/machine_events.h"
 #include "host/png_file.h"
-#include "host/session.h"
+#include "host/vga.h"
 
 namespace {
 
@@ -270,6 +272,22 @@ SDL_Texture* upscaledFor(const SDL_Rect& r) {
   return win->upscaled;
 }
 
+// The window as a front-end of the machine: the shown picture at every retrace, input when the
+// machine asks for it.
+class WindowFrontEnd : public MachineFrontEnd {
+ public:
+  void retraceStarted(uint64_t) override {
+    vgaScanOut(scanOut);
+    windowPresent(scanOut);
+  }
+  void pumpInput() override { windowPumpEvents(); }
+
+ private:
+  uint32_t scanOut[kWidth * kHeight];
+};
+
+WindowFrontEnd windowFrontEnd;
+
 }  // namespace
 
 bool windowOpen(int scale, bool fullscreen, std::string& error) {
@@ -295,6 +313,7 @@ bool windowOpen(int scale, bool fullscreen, std::string& error) {
   SDL_SetTextureScaleMode(win->picture, SDL_ScaleModeNearest);
   SDL_SetWindowMinimumSize(win->window, kWidth, kHeight * 6 / 5);
   SDL_ShowCursor(SDL_DISABLE);
+  machineSubscribe(&windowFrontEnd);
   return true;
 }
 
@@ -325,7 +344,7 @@ void windowPumpEvents() {
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT:
-        sessionShutdown();
+        machineRequestShutdown();
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
@@ -365,6 +384,7 @@ void windowPumpEvents() {
 
 void windowClose() {
   if (win == nullptr) return;
+  machineUnsubscribe(&windowFrontEnd);
   for (Pad& p : pads) {
     if (p.controller != nullptr) SDL_GameControllerClose(p.controller);
     p = Pad{};

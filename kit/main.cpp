@@ -22,6 +22,8 @@ const char* const kHelp =
     "  tcdata check DIR               check a data set against the rules the game relies on; exit code 0\n"
     "                                 only when it is sound\n"
     "  tcdata embed DIR OUT.cpp       write every file of DIR into a C++ source for the program\n"
+    "  tcdata icon SHIPS SIZE OUT.png draw the ship of the sprite bank SHIPS (ships.spr) as a SIZE x SIZE\n"
+    "                                 icon (1..1024 pixels) in the colours of the mapl1 beside it\n"
     "  tcdata --help                  this text\n"
     "\n"
     "The source formats are described in data/README.md.\n";
@@ -29,6 +31,13 @@ const char* const kHelp =
 int usage(const std::string& why) {
   std::cerr << "tcdata: " << why << "\n\n" << kHelp;
   return 2;
+}
+
+// SIZE of `tcdata icon`: whole pixels 1..1024, or 0 when the text is not one.
+int iconSize(const std::string& text) {
+  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+  const int size = std::stoi(text);
+  return size <= 1024 ? size : 0;
 }
 
 int check(const std::string& dir) {
@@ -70,6 +79,12 @@ int main(int argc, char** argv) {
     if (cmd == "check") {
       if (args.size() != 2) return usage("check needs DIR");
       return check(args[1]);
+    }
+    if (cmd == "icon") {
+      if (args.size() != 4) return usage("icon needs SHIPS, SIZE and OUT.png");
+      const int size = iconSize(args[2]);
+      if (size == 0) return usage("icon SIZE must be a whole number of pixels from 1 to 1024, not \"" + args[2] + "\"");
+      return tcdata::writeIcon(args[1], size, args[3], std::cerr);
     }
     if (cmd == "embed") {
       if (args.size() != 3) return usage("embed needs DIR and OUT.cpp");

@@ -34,7 +34,9 @@ std::string directionList(uint8_t bits) {
   if (bits == 0xFF) return "all";
   std::string out;
   for (int b : {4, 5, 6, 7, 0, 1, 2, 3}) {
-    if (bits & (1 << b)) out += (out.empty() ? "" : ",") + std::string(kDirectionNames[b]);
+    if (!(bits & (1 << b))) continue;
+    if (!out.empty()) out += ',';
+    out += kDirectionNames[b];
   }
   return out;
 }
@@ -144,7 +146,8 @@ std::vector<std::string> listScript(const CellRowBytes& row) {
   while (p <= kScriptEnd) {
     bool restZero = true;
     for (int q = p; q <= kScriptEnd; ++q) restZero = restZero && row[q] == 0;
-    std::string line = (p < 10 ? " " : "") + std::to_string(p) + "  ";
+    std::string line = p < 10 ? " " : "";
+    line += std::to_string(p) + "  ";
     if (restZero) {
       out.push_back(line + "hold");
       break;

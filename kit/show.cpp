@@ -1,6 +1,7 @@
 #include "kit/show.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 
@@ -240,7 +241,9 @@ RgbImage renderMission(const Mission& m, const SpriteBank* blocks) {
     const auto row = cellRow(m, c);
     if (static_cast<int8_t>(row[0]) <= 4) continue;
     const int x = 32 * ((c - 1) % 10), y = 32 * ((c - 1) / 10);
-    drawTinyText(img, x + 3, y + 25, "E" + std::to_string(row[0]) + ":" + std::to_string(row[1]), hangarColour);
+    std::string label = "E";
+    label += std::to_string(row[0]) + ":" + std::to_string(row[1]);
+    drawTinyText(img, x + 3, y + 25, label, hangarColour);
   }
   for (int r = 0; r < 32; ++r) drawTinyText(img, 311, 32 * r + 1, std::to_string(r), kWhite);
   return img;
@@ -315,7 +318,63 @@ std::string besideFile(const std::string& path, const std::string& name) {
   }
 }
 
+// The colours for the sprite bank `file`: the first mission's beside it, else defaultColours().
+std::array<Rgb, 16> spriteColours(const std::string& file) {
+  const std::string map = besideFile(file, "mapl1");
+  if (map.empty()) return defaultColours();
+  Issues ignored;
+  return readMission(readFile(map), map, ignored).palette;
+}
+
 }  // namespace
+
+IndexedImage renderIcon(const SpriteBank& bank, int index, const std::array<Rgb, 16>& colours, int size) {
+  constexpr uint8_t kClear = 16;
+  IndexedImage icon;
+  icon.width = icon.height = size;
+  icon.pixels.assign(static_cast<size_t>(size) * size, kClear);
+  icon.palette.assign(colours.begin(), colours.end());
+  icon.palette.push_back({0, 0, 0});
+  icon.alpha.assign(16, 255);
+  icon.alpha.push_back(0);
+  if (index < 0 || index >= static_cast<int>(bank.sprites.size()) || !bank.sprites[index].valid) return icon;
+  const Sprite& s = bank.sprites[index];
+  int left = s.pixelWidth(), top = s.height, right = -1, bottom = -1;
+  for (int r = 0; r < s.height; ++r) {
+    for (int c = 0; c < s.pixelWidth(); ++c) {
+      if (!s.mask[static_cast<size_t>(r) * s.pixelWidth() + c]) continue;
+      left = std::min(left, c), right = std::max(right, c);
+      top = std::min(top, r), bottom = std::max(bottom, r);
+    }
+  }
+  if (right < 0) return icon;
+  const int w = right - left + 1, h = bottom - top + 1, side = std::max(w, h);
+  // Whole factors keep the pixels square; a sprite larger than the icon is sampled instead.
+  const double scale = side <= size ? size / side : static_cast<double>(size) / side;
+  const int x0 = static_cast<int>((size - w * scale) / 2), y0 = static_cast<int>((size - h * scale) / 2);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const int c = static_cast<int>(std::floor((x - x0) / scale)), r = static_cast<int>(std::floor((y - y0) / scale));
+      if (c < 0 || r < 0 || c >= w || r >= h) continue;
+      const size_t i = static_cast<size_t>(top + r) * s.pixelWidth() + left + c;
+      if (s.mask[i]) icon.pixels[static_cast<size_t>(y) * size + x] = s.colour[i];
+    }
+  }
+  return icon;
+}
+
+int writeIcon(const std::string& ships, int size, const std::string& outPng, std::ostream& err) {
+  Issues issues;
+  const SpriteBank bank = readSpriteBank(readFile(ships), ships, issues);
+  err << issues.text();
+  if (issues.hasErrors()) return 1;
+  if (bank.sprites.empty() || !bank.sprites[0].valid) {
+    err << "tcdata: " << ships << ": no ship (sprite 0) to draw the icon from\n";
+    return 1;
+  }
+  writeIndexedPng(outPng, renderIcon(bank, 0, spriteColours(ships), size));
+  return 0;
+}
 
 int showFile(const std::string& file, const std::string& outPng, std::ostream& out, std::ostream& err) {
   const std::string kind = fileKind(file);
@@ -329,13 +388,7 @@ int showFile(const std::string& file, const std::string& outPng, std::ostream& o
   Issues issues;
   std::optional<RgbImage> image;
   if (kind == "spr") {
-    std::array<Rgb, 16> colours = defaultColours();
-    const std::string map = besideFile(file, "mapl1");
-    if (!map.empty()) {
-      Issues ignored;
-      colours = readMission(readFile(map), map, ignored).palette;
-    }
-    image = renderSpriteBank(readSpriteBank(data, name, issues), colours);
+    image = renderSpriteBank(readSpriteBank(data, name, issues), spriteColours(file));
   } else if (kind == "fnt") {
     image = renderFont(readFont(data, name, issues));
   } else if (kind == "vzk") {

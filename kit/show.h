@@ -30,6 +30,15 @@ void describeBest(const std::array<uint16_t, 10>& best, std::ostream& out);
 // Tiny built-in 3 x 5 font for numbers and marks: digits, A..Z, ':' '-' '+' ',' and '.'.
 void drawTinyText(RgbImage& image, int x, int y, const std::string& text, Rgb colour, bool backing = true);
 
+// The desktop icon: sprite `index` (the ship, pointing up, is 0 in ships.spr) cropped to its drawn
+// pixels, scaled by the largest whole factor that fits and centred in a size x size square. Colours
+// 0..15 are the sprite's; palette entry 16 is the transparent ground.
+IndexedImage renderIcon(const SpriteBank& bank, int index, const std::array<Rgb, 16>& colours, int size);
+
+// `tcdata icon`: writes the ship of the sprite bank SHIPS (in the colours of the mapl1 beside it) as a
+// size x size PNG icon; returns the exit code, errors on err.
+int writeIcon(const std::string& ships, int size, const std::string& outPng, std::ostream& err);
+
 // Shows FILE: writes the PNG to outPng (or prints text); returns the exit code, errors on err.
 int showFile(const std::string& file, const std::string& outPng, std::ostream& out, std::ostream& err);
 

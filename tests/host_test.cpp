@@ -527,19 +527,59 @@ void showPageAt(uint16_t offset) {
   enableInterrupts();
 }
 
-TEST_F(Machine, AtMostOnePageIsShownPerRetrace) {
+// The machine times at which the timer's handler ran.
+std::vector<uint64_t> ticksSeen;
+void recordTickSeen() { ticksSeen.push_back(machineNow()); }
+
+void setTickDivisor(uint16_t divisor) {
+  outPort(0x43, 0x36);
+  outPort(0x40, static_cast<uint8_t>(divisor & 0xFF));
+  outPort(0x40, static_cast<uint8_t>(divisor >> 8));
+}
+
+TEST_F(Machine, AfterAPageTheMachineRunsOnToTheNextRetraceWithTicksOnTime) {
+  setInterruptVector(8, recordTickSeen);
+  setTickDivisor(1193181 / 560);  // about eight ticks a retrace
+  startOnATick();
+  startOnATick();
   machineAdvanceTo(retraceTime(3) + 1000);
+  ticksSeen.clear();
+  const uint64_t firstTick = pitNextTickTime();
   showPageAt(8000);
-  EXPECT_EQ(retraceCount(), 3u) << "the first page of a retrace does not wait";
+  EXPECT_EQ(machineNow(), retraceTime(4)) << "the page is the picture from retrace 4 on";
   EXPECT_EQ(vgaStartAddress(), 8000);
+  ASSERT_GE(ticksSeen.size(), 7u);
+  for (size_t i = 0; i < ticksSeen.size(); ++i)
+    EXPECT_NEAR(static_cast<double>(ticksSeen[i]),
+                static_cast<double>(firstTick) + 1e9 * static_cast<double>(i * (1193181 / 560)) / 1193181, 2.0)
+        << "tick " << i << " runs at its own time, not at the end of the wait";
   showPageAt(0);
-  EXPECT_EQ(machineNow(), retraceTime(4)) << "the second waits for the next retrace";
-  EXPECT_EQ(vgaStartAddress(), 0);
-  showPageAt(8000);
   EXPECT_EQ(machineNow(), retraceTime(5));
   machineAdvanceTo(retraceTime(7) + 5);
-  showPageAt(0);
-  EXPECT_EQ(machineNow(), retraceTime(7) + 5);
+  showPageAt(8000);
+  EXPECT_EQ(machineNow(), retraceTime(8));
+  // A screen that waits for the retrace itself after its page still gets one page a retrace.
+  pollForRetrace();
+  EXPECT_EQ(retraceCount(), 8u);
+}
+
+TEST_F(Machine, APageShownWithInterruptsLeftOffOwesItsWaitUntilTheyAreOn) {
+  setInterruptVector(8, recordTickSeen);
+  setTickDivisor(1193181 / 560);
+  machineAdvanceTo(retraceTime(2) + 1000);
+  ticksSeen.clear();
+  disableInterrupts();
+  outPortWord(0x3D4, 0x200C);
+  outPortWord(0x3D4, 0x400D);
+  EXPECT_EQ(machineNow(), retraceTime(2) + 1000) << "nothing waits while interrupts are off";
+  outPortWord(0x3D4, 0x000C);
+  outPortWord(0x3D4, 0x000D);
+  EXPECT_EQ(machineNow(), retraceTime(3)) << "the next page first waits for the retrace";
+  EXPECT_TRUE(ticksSeen.empty()) << "with interrupts held off as the game left them";
+  enableInterrupts();
+  EXPECT_EQ(machineNow(), retraceTime(4));
+  EXPECT_FALSE(ticksSeen.empty());
+  EXPECT_EQ(vgaStartAddress(), 0);
 }
 
 std::vector<uint64_t> tickTimes;
@@ -1237,7 +1277,7 @@ class WindowInput : public Machine {
   }
   static std::vector<uint8_t> pump() {
     windowPumpEvents();
-    keyboardControllerDeliver();
+    machineInterruptPoint();
     return delivered;
   }
 };

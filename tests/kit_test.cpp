@@ -840,6 +840,61 @@ TEST(KitProgram, EmbedWritesEveryFile) {
   EXPECT_NE(text.find("*count = 2;"), std::string::npos) << text;
 }
 
+// ------------------------------------------------------------------ the desktop icon
+
+// Drawn pixels at columns 2..9, rows 1..4 of a 16 x 6 sprite: an 8 x 4 ship.
+int iconPixel(int c, int r) { return c >= 2 && c <= 9 && r >= 1 && r <= 4 ? (c + 3 * r) % 16 : -1; }
+
+TEST(KitIcon, TheShipIsCroppedScaledByAWholeFactorAndCentredOnATransparentGround) {
+  tcdata::SpriteBank bank;
+  bank.sprites.push_back(kitfixture::makeSprite(2, 6, iconPixel));
+  const std::array<tcdata::Rgb, 16> colours = tcdata::defaultColours();
+  struct Case {
+    int size, scale, x0, y0;
+  };
+  for (const Case& k : {Case{8, 1, 0, 2}, Case{32, 4, 0, 8}, Case{50, 6, 1, 13}}) {
+    const tcdata::IndexedImage icon = tcdata::renderIcon(bank, 0, colours, k.size);
+    ASSERT_EQ(icon.width, k.size);
+    ASSERT_EQ(icon.height, k.size);
+    ASSERT_EQ(icon.palette.size(), 17u);
+    EXPECT_EQ(icon.alpha.at(16), 0);
+    for (int y = 0; y < k.size; ++y) {
+      for (int x = 0; x < k.size; ++x) {
+        const int c = x - k.x0, r = y - k.y0;
+        const bool inside = c >= 0 && r >= 0 && c < 8 * k.scale && r < 4 * k.scale;
+        const int expected = inside ? iconPixel(2 + c / k.scale, 1 + r / k.scale) : 16;
+        ASSERT_EQ(icon.at(x, y), expected) << "size " << k.size << " at " << x << "," << y;
+      }
+    }
+  }
+  // Smaller than the ship: sampled, every pixel one of the ship's or the ground.
+  const tcdata::IndexedImage small = tcdata::renderIcon(bank, 0, colours, 4);
+  EXPECT_EQ(small.at(0, 1), iconPixel(2, 1));
+  EXPECT_EQ(small.at(0, 0), 16);
+}
+
+TEST(KitProgram, IconDrawsTheShipInTheFirstMissionsColours) {
+  TempDir dir;
+  kitfixture::writeFileSet(kitfixture::soundDataSet(), dir.path());
+  const std::string icon = std::string(TCDATA_BINARY) + " icon " + dir.file("ships.spr") + " ";
+  const auto r = kitfixture::run(icon + "48 " + dir.file("icon.png"));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const tcdata::IndexedImage png = tcdata::readIndexedPng(dir.file("icon.png"));
+  EXPECT_EQ(png.width, 48);
+  EXPECT_EQ(png.height, 48);
+  const tcdata::Mission first = kitfixture::soundMission(1);
+  ASSERT_GE(png.palette.size(), 17u);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(png.palette[i], first.palette[i]) << "colour " << i;
+  EXPECT_EQ(png.alpha.at(16), 0);
+  for (const char* size : {"0", "1025", "12x", "-4", ""}) {
+    EXPECT_EQ(kitfixture::run(icon + "'" + size + "' " + dir.file("o.png")).exitCode, 2) << size;
+  }
+  EXPECT_EQ(kitfixture::run(icon + "16").exitCode, 2);
+  EXPECT_EQ(kitfixture::run(std::string(TCDATA_BINARY) + " icon " + dir.file("none.spr") + " 16 " + dir.file("o.png"))
+                .exitCode,
+            1);
+}
+
 TEST(KitProgram, HelpAndBadCommandLines) {
   EXPECT_EQ(kitfixture::run(std::string(TCDATA_BINARY) + " --help").exitCode, 0);
   EXPECT_EQ(kitfixture::run(std::string(TCDATA_BINARY)).exitCode, 2);

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "host/audio_output.h"
 #include "host/audio_queue.h"
 #include "host/audio_synth.h"
 #include "host/clock.h"

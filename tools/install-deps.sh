@@ -1,10 +1,35 @@
 #!/bin/sh
-# Installs the Debian packages tcgame needs to build, test and benchmark.
+# Installs the Debian packages a role of the project needs. Every role includes `play`.
+#   play     build and run the game: compiler, CMake, SDL2, libpng, toml++   (make play)
+#   test     the test suites and the benchmark                              (make test, asan, bench)
+#   fuzz     clang and its sanitizer runtime                                (make fuzz)
+#   web      the WebAssembly build                                          (make web)
+#   package  the Debian package and the checks of what it installs         (make deb)
+# Usage: tools/install-deps.sh [ROLE...]   (default: play)
 # As root it runs apt-get for whatever is missing; otherwise it prints the command to run.
 set -e
-PACKAGES="cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev googletest libbenchmark-dev netpbm sox clang libclang-rt-dev"
+
+packages_of() {
+  case "$1" in
+    play) echo "g++ make cmake pkg-config libsdl2-dev libpng-dev libtomlplusplus-dev" ;;
+    # netpbm: kit_test checks the kit's pictures against ilbmtoppm, ppmtoilbm and pngtopnm.
+    test) echo "googletest libgtest-dev libbenchmark-dev netpbm" ;;
+    fuzz) echo "clang libclang-rt-dev" ;;
+    # emcc's optimizer runs under node with Debian's acorn; the page test drives Chromium through
+    # playwright-core from npm; python3 serves the page.
+    web) echo "emscripten nodejs npm node-acorn chromium python3" ;;
+    package) echo "dpkg-dev fakeroot file lintian desktop-file-utils appstream man-db" ;;
+    *) echo "install-deps: unknown role '$1' (play, test, fuzz, web, package)" >&2; return 2 ;;
+  esac
+}
+
+packages=$(packages_of play)
+for role in "$@"; do
+  packages="$packages $(packages_of "$role")"
+done
+
 missing=""
-for p in $PACKAGES; do
+for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
@@ -13,7 +38,7 @@ if [ "$(id -u)" = 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y $missing >/dev/null || {
     apt-get update >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y $missing >/dev/null; }
 else
-  echo "tcgame needs these Debian packages. Install them with:"
-  echo "  sudo apt-get install -y$missing"
+  echo "tcgame needs these Debian packages. Install them as root (or with sudo):"
+  echo "  apt-get install -y$missing"
   exit 1
 fi

@@ -8,8 +8,8 @@ if(NOT EXISTS "${TCGAME_DATASET_CPP}")
   message(FATAL_ERROR "TCGAME_DATASET_CPP must name the native build's data/dataset.cpp (make web builds it)")
 endif()
 
-# The desktop's front-end units: the SDL window and audio device, libpng, the thread's sleep.
-list(FILTER GAME_SOURCES EXCLUDE REGEX ".*/host/(window|audio_device|png_file|sleep_posix)\\.cpp$")
+# The desktop's own units: the SDL window and audio device, libpng, the sleeping wall clock.
+list(FILTER GAME_SOURCES EXCLUDE REGEX ".*/host/(window|audio_device|png_file|wall_clock)\\.cpp$")
 
 set(TCGAME_WEB_PAGE
   ${CMAKE_SOURCE_DIR}/web/index.html

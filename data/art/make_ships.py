@@ -34,8 +34,8 @@ def player_parts():
     return [
         Plate(wing_l, METAL_R, nx=-0.35, ny=-0.1, z=0.2),
         Plate(wing_r, METAL_R, nx=0.35, ny=-0.1, z=0.2),
-        Solid(lambda u, v: u < -5.2 and 2.4 < v < 5.6 and point_in_poly(u, v, wing_l), RED, z=0.3),
-        Solid(lambda u, v: u > 5.2 and 2.4 < v < 5.6 and point_in_poly(-u, v, wing_l), RED, z=0.3),
+        Solid(lambda u, v: u < -4.4 and 1.8 < v < 5.6 and point_in_poly(u, v, wing_l), RED, z=0.3),
+        Solid(lambda u, v: u > 4.4 and 1.8 < v < 5.6 and point_in_poly(-u, v, wing_l), RED, z=0.3),
         Ellipsoid(-2.4, 4.8, 1.2, 2.6, DMETAL_R, z=0.8, h=0.9),
         Ellipsoid(2.4, 4.8, 1.2, 2.6, DMETAL_R, z=0.8, h=0.9),
         Ellipsoid(0, 0.6, 2.1, 7.3, METAL_R, z=1.0, h=1.3),
@@ -52,8 +52,20 @@ HEADINGS = [  # frame -> angle (clockwise from up); frame order of the steering 
 
 
 def player_ship(angle):
+    """The ship at one heading, ringed by a light outline and a dark one where the ring faces
+    away from the light, so it stands out on light, grey and dark maps alike."""
     diag = angle % 90 != 0
-    return render(player_parts(), 16, 16, angle * deg, scale=0.9 if diag else 1.0, samples=5)
+    c = render(player_parts(), 16, 16, angle * deg, scale=0.9 if diag else 1.0, samples=5,
+               outline_colour=None)
+    ring = c.copy()
+    outline(ring, 99)
+    for y in range(16):
+        for x in range(16):
+            if ring.p[y][x] != 99:
+                continue
+            lit = c.get(x + 1, y) != T or c.get(x, y + 1) != T or c.get(x + 1, y + 1) != T
+            c.p[y][x] = WHITE if lit else OUTLINE
+    return c
 
 
 def flame(frame):
@@ -121,46 +133,65 @@ def small(rows):
 
 
 # ------------------------------------------------------------ explosions
+# The game draws an explosion at the top-left corner of what blew up, always sprites 30..33 in
+# ten frames (30 once, then three frames each).  So the blast is drawn big, 24 x 24 with its
+# centre 2.5 px right of and below a ship's centre, and it grows and leaves smoke and flying
+# debris through the four stages.  Sprite 30 is also the pulsar's last frame.
+EXPLOSION_SIZE = 24
+EXPLOSION_CENTRE = 10.5
+
+
 def explosion(stage):
-    """stage 0: white flash, 1: fireball, 2: big fire and smoke, 3: smoke."""
-    c = Canvas(16, 16)
+    """stage 0: white flash, 1: fireball, 2: big fire and smoke, 3: smoke and embers."""
+    c = Canvas(EXPLOSION_SIZE, EXPLOSION_SIZE)
     r = Rand(77 + stage)
-    cx = cy = 7.5
+    cx = cy = EXPLOSION_CENTRE
     if stage == 0:
-        for a in range(8):
-            ang = a * 45 * deg
-            L = 7 if a % 2 == 0 else 4.5
+        for a in range(16):
+            ang = a * 22.5 * deg
+            L = 10.5 if a % 4 == 0 else 7 if a % 2 == 0 else 4.5
             for i in range(int(L * 2)):
                 d = i / 2.0
                 x, y = cx + math.cos(ang) * d, cy + math.sin(ang) * d
-                c.set(int(x), int(y), WHITE if d < 3 else YELLOW)
-        disc(c, cx, cy, 2.6, WHITE)
+                c.set(int(x), int(y), WHITE if d < 4 else YELLOW if d < 7 else ORANGE)
+        disc(c, cx, cy, 3.6, WHITE)
         return c
-    radius = [0, 5.0, 6.8, 7.4][stage]
-    for y in range(16):
-        for x in range(16):
+    radius = [0, 7.6, 9.6, 10.4][stage]
+    for y in range(EXPLOSION_SIZE):
+        for x in range(EXPLOSION_SIZE):
             dx, dy = x + 0.5 - cx, y + 0.5 - cy
             ang = math.atan2(dy, dx)
-            wob = 0.8 + 0.2 * math.sin(ang * 5 + stage) + 0.1 * math.sin(ang * 9)
+            wob = (0.86 + 0.08 * math.sin(ang * 5 + stage) + 0.07 * math.sin(ang * 3 + 2 * stage)
+                   + 0.05 * math.sin(ang * 11 + 1))
             d = math.sqrt(dx * dx + dy * dy) / (radius * wob)
             if d > 1:
                 continue
             light = clamp(0.5 - (dx + dy) / (radius * 4.0), 0, 1)
             if stage == 1:
                 ramp = [RED, ORANGE, YELLOW, WHITE]
-                t = clamp(1.15 - d + light * 0.3, 0, 1)
+                t = clamp(1.2 - d + light * 0.3, 0, 1)
             elif stage == 2:
-                ramp = [DARK, RED, ORANGE, YELLOW]
-                t = clamp(1.0 - d * 0.9 + light * 0.25, 0, 1)
+                ramp = [OUTLINE, DARK, RED, ORANGE, YELLOW, WHITE]
+                t = clamp(1.05 - d * 0.95 + light * 0.25, 0, 0.9)
+                if d > 0.55 and r.int(4) == 0:
+                    t = min(t, 0.3)  # smoke breaking through the fire
             else:
-                if r.int(5) == 0 and d > 0.3:
+                if r.int(4) == 0 and d > 0.35:
                     continue
-                ramp = [OUTLINE, DARK, MID, RED]
-                t = clamp(0.85 - d * 0.6 + light * 0.35, 0, 0.74)
+                ramp = [OUTLINE, DARK, MID, RED, ORANGE]
+                t = clamp(0.9 - d * 0.7 + light * 0.35, 0, 0.62)
+                if d < 0.3:
+                    t = 0.85  # the embers at the heart
             c.set(x, y, dither_pick(ramp, t, x, y))
-    if stage == 3:
-        for i in range(4):  # embers
-            c.set(3 + r.int(10), 3 + r.int(10), ORANGE)
+    # debris thrown out beyond the fire: further out at each stage
+    for k in range(5 + 2 * stage):
+        ang = (k * 137.5 + stage * 40) * deg
+        d = radius + 1 + r.int(3) + stage
+        x, y = int(cx + math.cos(ang) * d), int(cy + math.sin(ang) * d)
+        col = [WHITE, YELLOW, ORANGE, RED][min(3, stage)] if k % 2 else MID
+        c.set(x, y, col)
+        if stage < 3:
+            c.set(x + (1 if math.cos(ang) > 0 else -1), y, OUTLINE if k % 2 == 0 else ORANGE)
     return c
 
 

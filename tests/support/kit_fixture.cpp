@@ -156,14 +156,21 @@ void writePicturePng(const std::string& path, int colours, uint8_t seed) {
   writeIndexedPng(path, img);
 }
 
+// A sprite name: PREFIX followed by K.
+std::string numbered(const char* prefix, int k) {
+  std::string name = prefix;
+  name += std::to_string(k);
+  return name;
+}
+
 }  // namespace
 
 void writeSources(const std::string& dir) {
   std::vector<std::pair<int, int>> blocks, ships;
   for (int k = 0; k < 108; ++k) blocks.push_back(k < 10 || k == 106 ? std::pair{32, 32} : std::pair{16, 16});
   for (int k = 0; k < 105; ++k) ships.push_back({16, 16});
-  writeSheet(dir, "blocks", blocks, [](int k) { return k < 10 ? "ground" + std::to_string(k) : "b" + std::to_string(k); });
-  writeSheet(dir, "ships", ships, [](int k) { return "s" + std::to_string(k); });
+  writeSheet(dir, "blocks", blocks, [](int k) { return numbered(k < 10 ? "ground" : "b", k); });
+  writeSheet(dir, "ships", ships, [](int k) { return numbered("s", k); });
   std::filesystem::create_directories(dir + "/font");
   std::filesystem::create_directories(dir + "/pictures");
   std::filesystem::create_directories(dir + "/missions");

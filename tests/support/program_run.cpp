@@ -36,8 +36,7 @@ ProgramResult runProgram(const std::string& binary, const std::vector<std::strin
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
-    std::freopen(outPath.c_str(), "w", stdout);
-    std::freopen(errPath.c_str(), "w", stderr);
+    if (!std::freopen(outPath.c_str(), "w", stdout) || !std::freopen(errPath.c_str(), "w", stderr)) _exit(127);
     std::vector<std::string> envStrings;
     for (const char* keep : {"PATH", "HOME", "TMPDIR"})
       if (const char* v = std::getenv(keep)) envStrings.push_back(std::string(keep) + "=" + v);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/audio_output.h"
 #include "host/audio_synth.h"
 #include "host/clock.h"
 #include "host/host.h"

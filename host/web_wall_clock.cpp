@@ -1,12 +1,11 @@
-// The browser build's waits: machine time on the real clock, with every wait handed to the page as
-// a yield (Asyncify), so the page paints, takes keys and plays sound while the game "sleeps".
-// Also the page's way to end the run.
+// The browser build's wall clock: every wait of machine time on the real clock is handed to the
+// page as a yield (Asyncify), so the page paints, takes keys and plays sound while the game
+// "sleeps", and the game's own loops stay as they are.
 #include <emscripten.h>
 
 #include <ctime>
 
-#include "host/clock.h"
-#include "host/sleep.h"
+#include "host/wall_clock.h"
 
 namespace {
 
@@ -32,9 +31,3 @@ void sleepUntilMonotonic(uint64_t target) {
   if (target < now + kShortestYield) return;
   webWait(static_cast<double>(target - now) / 1e6);
 }
-
-extern "C" {
-
-// The page asks the run to end as closing the window does: "best" written, exit code 0.
-EMSCRIPTEN_KEEPALIVE void tcgame_request_end() { machineRequestShutdown(); }
-}  // extern "C"

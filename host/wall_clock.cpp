@@ -1,7 +1,7 @@
-// Sleeping the thread until a moment of the monotonic clock.
+// The desktop's wall clock: CLOCK_MONOTONIC, and sleeping the thread until a moment of it.
 #include <ctime>
 
-#include "host/sleep.h"
+#include "host/wall_clock.h"
 
 namespace {
 constexpr uint64_t kSecond = 1000000000ull;
