@@ -16,8 +16,9 @@ packages_of() {
     test) echo "googletest libgtest-dev libbenchmark-dev netpbm" ;;
     fuzz) echo "clang libclang-rt-dev" ;;
     # emcc's optimizer runs under node with Debian's acorn; the page test drives Chromium through
-    # playwright-core from npm; python3 serves the page.
-    web) echo "emscripten nodejs npm node-acorn chromium python3" ;;
+    # playwright-core from npm (a node that brings its own npm needs no Debian npm); python3
+    # serves the page.
+    web) echo "emscripten nodejs node-acorn chromium python3 $(command -v npm >/dev/null || echo npm)" ;;
     package) echo "dpkg-dev fakeroot file lintian desktop-file-utils appstream man-db" ;;
     *) echo "install-deps: unknown role '$1' (play, test, fuzz, web, package)" >&2; return 2 ;;
   esac
