@@ -617,19 +617,18 @@ def m_factory():
     """Plates: a works hall with a sawtooth roof, two smoking stacks and a loading bay."""
     c = big_canvas(2, 1, "plates")
     shadow_rect(c, 3, 4, 44, 27, 3)
-    for y in range(4, 28):  # sawtooth roof: each tooth lit on its left face
+    for y in range(4, 28):  # sawtooth roof: a glazed strip, then the roof sloping away
         for x in range(3, 45):
-            t = (x - 3) % 7
-            c.set(x, y, [WHITE, LIGHT, LIGHT, MID, MID, DARK, OUTLINE][t])
+            t = (y - 4) % 6
+            col = [STEEL, WHITE, LIGHT, LIGHT, MID, DARK][t]
+            if t == 0 and x % 4 == 0:
+                col = OUTLINE  # glazing bars
+            c.set(x, y, col)
     for x in range(3, 45):
-        c.set(x, 4, LIGHT)
         c.set(x, 27, OUTLINE)
     for y in range(4, 28):
         c.set(3, y, LIGHT)
         c.set(44, y, OUTLINE)
-    for x in range(4, 44, 7):  # skylights along each tooth
-        for y in range(7, 25, 4):
-            c.set(x + 1, y, SEC_L)
     for cx, cy in ((52, 10), (56, 22)):  # chimneys with a glowing mouth
         shadow_disc(c, cx, cy, 4, 3)
         disc(c, cx, cy, 5, OUTLINE)
@@ -788,7 +787,7 @@ def d_reeds(seed):
     def fn(c):
         r = Rand(seed)
         for k in range(14):
-            x, y = r.int(30) + 1, r.int(26) + 4
+            x, y = r.int(29) + 1, r.int(26) + 4  # the stem's shadow pixel stays inside the tile
             for i in range(4):
                 c.set(x, y - i, GND_L if i == 3 else GND_M)
             c.set(x + 1, y, OUTLINE)
