@@ -1,19 +1,44 @@
-// The audio device through SDL: 48000 Hz mono 16-bit, a device buffer of 256 samples (5.3 ms),
-// fed from an AudioQueue that the game thread fills as machine time advances.
+// The audio device through SDL: 48000 Hz mono 16-bit, fed from an AudioQueue that the game
+// thread fills as machine time advances. The settings file picks the device, the delay (20 ms:
+// a device buffer of 256 samples, 5.3 ms, and the queue's cushion) and the loudness.
 #include <SDL.h>
 
 #include <memory>
+#include <vector>
 
 #include "host/audio_output.h"
 #include "host/audio_queue.h"
 #include "host/audio_synth.h"
+#include "host/console.h"
+#include "host/settings.h"
 
 namespace {
 
-constexpr int kDeviceBufferSamples = 256;
+// The device buffer for a delay: 256 samples at 20 ms, as a power of two.
+Uint16 deviceBufferSamples(int latencyMs) {
+  const int wanted = 256 * latencyMs / 20;
+  Uint16 samples = 64;
+  while (samples < 4096 && samples * 3 / 2 < wanted) samples = static_cast<Uint16>(samples * 2);
+  return samples;
+}
+
+// Volume 0..100 as a gain out of 10000: its square, so that the steps sound even (50 is about
+// a quarter of the amplitude, -12 dB).
+int gainOf(int volume) { return volume * volume; }
+
+std::string deviceList() {
+  std::string names;
+  for (int i = 0; i < SDL_GetNumAudioDevices(0); ++i)
+    if (const char* name = SDL_GetAudioDeviceName(i, 0)) names += std::string(names.empty() ? "" : ", ") + "\"" + name + "\"";
+  return names.empty() ? "none by name" : names;
+}
 
 class DeviceOutput : public AudioOutput {
  public:
+  DeviceOutput()
+      : queue_(AudioQueue::capacityFor(AudioQueue::policyForLatency(hostSettings.latencyMs)),
+               AudioQueue::policyForLatency(hostSettings.latencyMs)),
+        gain_(gainOf(hostSettings.volume)) {}
   ~DeviceOutput() override { close(); }
 
   bool open(std::string& error) {
@@ -26,12 +51,19 @@ class DeviceOutput : public AudioOutput {
     want.freq = kSampleRate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
-    want.samples = kDeviceBufferSamples;
+    want.samples = deviceBufferSamples(hostSettings.latencyMs);
     want.callback = &DeviceOutput::callback;
     want.userdata = this;
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts to whatever the hardware wants behind this format.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    const std::string& name = hostSettings.audioDevice;
+    if (!name.empty()) {
+      device_ = SDL_OpenAudioDevice(name.c_str(), 0, &want, &have, 0);
+      if (device_ == 0)
+        hostErrorLine("tcgame: the audio device \"" + name + "\" cannot be opened (" + SDL_GetError() +
+                      "; SDL lists " + deviceList() + "); the default device plays");
+    }
+    if (device_ == 0) device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) {
       error = std::string("no audio device (") + SDL_GetError() + ")";
       return false;
@@ -43,7 +75,13 @@ class DeviceOutput : public AudioOutput {
   void write(const int16_t* samples, size_t count) override {
     // When the device has stopped taking samples the queue fills up; what does not fit is
     // dropped rather than held, so the game thread never waits for the device.
-    queue_.push(samples, count);
+    if (gain_ == 10000) {
+      queue_.push(samples, count);
+      return;
+    }
+    scaled_.resize(count);
+    for (size_t i = 0; i < count; ++i) scaled_[i] = static_cast<int16_t>(samples[i] * gain_ / 10000);
+    queue_.push(scaled_.data(), count);
   }
 
   void close() override {
@@ -64,6 +102,8 @@ class DeviceOutput : public AudioOutput {
   }
 
   AudioQueue queue_;
+  const int gain_;                // out of 10000
+  std::vector<int16_t> scaled_;   // the samples at that gain
   SDL_AudioDeviceID device_ = 0;
   bool subsystem_ = false;
 };

@@ -11,6 +11,18 @@ size_t roundUpToPowerOfTwo(size_t n) {
 }
 }  // namespace
 
+AudioQueue::Policy AudioQueue::policyForLatency(int ms) {
+  const size_t n = static_cast<size_t>(std::max(ms, 1));
+  Policy p;
+  p.prime = p.prime * n / 20;
+  p.slack = p.slack * n / 20;
+  p.hardMax = p.hardMax * n / 20;
+  p.target = p.target * n / 20;
+  return p;
+}
+
+size_t AudioQueue::capacityFor(const Policy& policy) { return std::max<size_t>(8192, 2 * policy.hardMax); }
+
 AudioQueue::AudioQueue(size_t capacity, Policy policy)
     : ring_(roundUpToPowerOfTwo(std::max<size_t>(capacity, 2))),
       mask_(ring_.size() - 1),

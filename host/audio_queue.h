@@ -20,6 +20,12 @@ class AudioQueue {
     size_t target = 480;
   };
 
+  // The policy for a delay of about `ms` milliseconds (device buffer and cushion together):
+  // Policy{} is the one for 20 ms, and the others are that one scaled.
+  static Policy policyForLatency(int ms);
+  // Room for the fill the policy allows, with some to spare.
+  static size_t capacityFor(const Policy& policy);
+
   explicit AudioQueue(size_t capacity = 8192) : AudioQueue(capacity, Policy{}) {}
   AudioQueue(size_t capacity, Policy policy);
 

@@ -254,11 +254,21 @@ bool writeAll(int fd, const std::vector<uint8_t>& contents) {
   return true;
 }
 
+// The temporary file becomes target: renamed over it, or, when it must not replace one, moved
+// only while the name is free (a hard link where the filesystem has no such rename).
+bool moveIntoPlace(const std::string& temp, const std::string& target, bool replace) {
+  if (replace) return rename(temp.c_str(), target.c_str()) == 0;
+  if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if ((errno != EINVAL && errno != ENOSYS) || link(temp.c_str(), target.c_str()) != 0) return false;
+  unlink(temp.c_str());
+  return true;
+}
+
 // Temporary file beside target (locked while it exists under its temporary name), given the
-// old file's mode and owner, written, synced, then renamed over target, and the directory
-// synced so the rename itself reaches the disk. why says what failed.
+// old file's mode and owner, written, synced, then moved into place (see moveIntoPlace), and
+// the directory synced so the rename itself reaches the disk. why says what failed.
 bool replaceAtomically(const std::string& target, const struct stat* old, const std::vector<uint8_t>& contents,
-                       std::string& why) {
+                       std::string& why, bool replace = true) {
   const std::string dir = directoryOf(target);
   std::string temp = dir + "/." + baseNameOf(target) + ".XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
@@ -279,7 +289,7 @@ bool replaceAtomically(const std::string& target, const struct stat* old, const 
     mode = 0666 & ~mode;
   }
   bool ok = fchmod(fd, mode) == 0 && writeAll(fd, contents) && fsync(fd) == 0;
-  if (ok && rename(temp.c_str(), target.c_str()) != 0) ok = false;
+  if (ok && !moveIntoPlace(temp, target, replace)) ok = false;
   if (!ok) {
     why = std::strerror(errno);
     unlink(temp.c_str());
@@ -407,4 +417,15 @@ bool hostReadRegularFile(const std::string& path, uint64_t limit, const char* ki
                          std::string& why) {
   uint64_t size = 0;
   return readBounded(path, limit, limit, kind, contents, size, why) == ReadResult::kRead;
+}
+
+std::string hostHomeDirectory() { return homeDirectory(); }
+
+bool hostWriteNewFile(const std::string& path, const std::vector<uint8_t>& contents, std::string& why) {
+  const std::string dir = directoryOf(path);
+  if (!makeDirectories(dir)) {
+    why = "cannot make the folder " + dir + ": " + std::strerror(errno);
+    return false;
+  }
+  return replaceAtomically(path, nullptr, contents, why, false);
 }

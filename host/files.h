@@ -25,6 +25,11 @@ std::string hostBestDirectory();
 // is not a regular file (directory, FIFO, device). why says why it was refused.
 bool hostReadRegularFile(const std::string& path, uint64_t limit, const char* kind, std::vector<uint8_t>& contents,
                          std::string& why);
+// Host side: the user's home folder ("" when unknown); a new file written whole (temporary file,
+// synced, then moved into place only while the name is free, its folders made as needed), which
+// never replaces a file of the name: false with why when it was not written.
+std::string hostHomeDirectory();
+bool hostWriteNewFile(const std::string& path, const std::vector<uint8_t>& contents, std::string& why);
 
 // The data set built into the program: name and bytes of each file.
 struct BuiltinFile {

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "host/audio_output.h"
+#include "host/bindings.h"
 #include "host/bios.h"
 #include "host/clock.h"
+#include "host/config.h"
 #include "host/files.h"
 #include "host/interrupts.h"
 #include "host/key_script.h"
@@ -162,11 +164,15 @@ void hostResetMachine() {
 bool hostStart(int argc, char** argv) {
   argCount = argc > 0 ? argc - 1 : 0;
   args = argv;
-  std::vector<std::string> errors;
-  if (!readHostSettings(environment, hostSettings, errors)) {
+  std::vector<std::string> errors, notes;
+  Bindings bindings;
+  const bool settingsUsable = loadSettings(environment, hostSettings, bindings, errors, notes);
+  for (const std::string& note : notes) hostErrorLine(note);
+  if (!settingsUsable) {
     reportAll(errors, "");
     return false;
   }
+  bindingsUse(bindings);
   hostResetMachine();
   if (!loadKeyScript(hostSettings.keysFile) || !prepareCapture() ||
       !openOutput("TCGAME_TRACE", hostSettings.traceFile, traceFile) ||

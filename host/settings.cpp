@@ -82,9 +82,14 @@ bool parseRetraceList(const std::string& text, std::vector<uint64_t>& retraces) 
 }
 
 bool readHostSettings(EnvironmentLookup lookup, HostSettings& settings, std::vector<std::string>& errors) {
+  return readHostSettingsOver(lookup, HostSettings{}, settings, errors);
+}
+
+bool readHostSettingsOver(EnvironmentLookup lookup, const HostSettings& base, HostSettings& settings,
+                          std::vector<std::string>& errors) {
   errors.clear();
   Reader r(lookup, errors);
-  settings = HostSettings{};
+  settings = base;
   settings.headless = r.choice("TCGAME_VIDEO", {"window", "none"}, 0) == 1;
   settings.virtualClock = r.choice("TCGAME_CLOCK", {"real", "virtual"}, settings.headless ? 1 : 0) == 1;
   settings.hz = static_cast<uint32_t>(r.number("TCGAME_HZ", 1, 1000, 70));
@@ -105,12 +110,13 @@ bool readHostSettings(EnvironmentLookup lookup, HostSettings& settings, std::vec
   if (!stop.empty()) settings.stopAt = static_cast<int64_t>(r.number("TCGAME_STOP_AT", 0, UINT64_C(1) << 50, 0));
   settings.recordFile = r.get("TCGAME_RECORD");
   settings.builtinData = r.choice("TCGAME_BUILTIN", {"on", "off"}, 0) == 0;
-  settings.scale = static_cast<int>(r.number("TCGAME_SCALE", 1, 16, 3));
-  settings.fullscreen = r.choice("TCGAME_FULLSCREEN", {"0", "1"}, 0) == 1;
+  settings.scale = static_cast<int>(r.number("TCGAME_SCALE", 1, 16, static_cast<uint64_t>(base.scale)));
+  settings.fullscreen = r.choice("TCGAME_FULLSCREEN", {"0", "1"}, base.fullscreen) == 1;
   static const char* const kFilters[] = {"sharp", "nearest", "smooth"};
-  settings.filter = kFilters[r.choice("TCGAME_FILTER", {"sharp", "nearest", "smooth"}, 0)];
-  settings.aspect = r.choice("TCGAME_ASPECT", {"4:3", "square"}, 0) == 0 ? "4:3" : "square";
-  settings.vsync = r.choice("TCGAME_VSYNC", {"1", "0"}, 0) == 0;
+  const int filter = base.filter == "smooth" ? 2 : base.filter == "nearest" ? 1 : 0;
+  settings.filter = kFilters[r.choice("TCGAME_FILTER", {"sharp", "nearest", "smooth"}, filter)];
+  settings.aspect = r.choice("TCGAME_ASPECT", {"4:3", "square"}, base.aspect == "square") == 0 ? "4:3" : "square";
+  settings.vsync = r.choice("TCGAME_VSYNC", {"1", "0"}, !base.vsync) == 0;
   settings.configFile = r.get("TCGAME_CONFIG");
   return errors.empty();
 }

@@ -1272,6 +1272,7 @@ class WindowInput : public Machine {
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.scancode = code;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
     e.key.keysym.mod = mod;
     SDL_PushEvent(&e);
   }
@@ -1292,7 +1293,8 @@ TEST_F(WindowInput, KeysBecomeSetOneScanCodes) {
   key(SDL_SCANCODE_KP_ENTER, true);
   key(SDL_SCANCODE_RETURN, true);
   key(SDL_SCANCODE_A, true);
-  EXPECT_EQ(pump(), (std::vector<uint8_t>{0x01, 0x81, 0x39, 0xE0, 0x48, 0xE0, 0xC8, 0x4B, 0xE0, 0x1C, 0x1C, 0x1E}));
+  // The keypad's twins of the game keys send what the game keys send.
+  EXPECT_EQ(pump(), (std::vector<uint8_t>{0x01, 0x81, 0x39, 0xE0, 0x48, 0xE0, 0xC8, 0xE0, 0x4B, 0x1C, 0x1C, 0x1E}));
 }
 
 TEST_F(WindowInput, AltEnterIsTheHostsAndTheGameSeesNoEnter) {
@@ -1360,16 +1362,17 @@ TEST_F(WindowInput, ControllerButtonsAndStickPressTheSevenKeys) {
   EXPECT_EQ(step([&] { SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_BACK, 1); }),
             std::vector<uint8_t>{0x01});
   EXPECT_EQ(step([&] { SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 1); }),
-            std::vector<uint8_t>{0x4B});
+            (std::vector<uint8_t>{0xE0, 0x4B}));
   EXPECT_EQ(step([&] { SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, -30000); }),
             std::vector<uint8_t>{}) << "left is already held by the d-pad";
   EXPECT_EQ(step([&] { SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0); }),
             std::vector<uint8_t>{}) << "the stick still holds left";
   EXPECT_EQ(step([&] { SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, -12000); }),
             std::vector<uint8_t>{}) << "between the thresholds nothing changes";
-  EXPECT_EQ(step([&] { SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, 0); }), std::vector<uint8_t>{0xCB});
+  EXPECT_EQ(step([&] { SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, 0); }),
+            (std::vector<uint8_t>{0xE0, 0xCB}));
   EXPECT_EQ(step([&] { SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, 32767); }),
-            std::vector<uint8_t>{0x50});
+            (std::vector<uint8_t>{0xE0, 0x50}));
   SDL_JoystickClose(stick);
   SDL_JoystickDetachVirtual(device);
 }
