@@ -8,8 +8,9 @@ if(NOT EXISTS "${TCGAME_DATASET_CPP}")
   message(FATAL_ERROR "TCGAME_DATASET_CPP must name the native build's data/dataset.cpp (make web builds it)")
 endif()
 
-# The desktop's own units: the SDL window and audio device, libpng, the sleeping wall clock.
-list(FILTER GAME_SOURCES EXCLUDE REGEX ".*/host/(window|audio_device|png_file|wall_clock)\\.cpp$")
+# The desktop's own units: the SDL window and audio device, key bindings and settings file (SDL key
+# names, toml++), libpng, the sleeping wall clock.
+list(FILTER GAME_SOURCES EXCLUDE REGEX ".*/host/(window|audio_device|png_file|wall_clock|bindings|config)\\.cpp$")
 
 set(TCGAME_WEB_PAGE
   ${CMAKE_SOURCE_DIR}/web/index.html
