@@ -13,7 +13,7 @@ DEV_OPTIONS = -DTCGAME_WERROR=ON -DTCGAME_TESTS=ON
 PROGRAMS = tcgame tcgame-endless tcdata
 
 ROLES = play test fuzz web
-.PHONY: deps $(ROLES:%=deps-%) programs build play test bench release fuzz asan web web-serve web-test clean
+.PHONY: deps $(ROLES:%=deps-%) programs build play test bench release fuzz fuzz-long asan web web-serve web-test clean
 
 deps: deps-test
 $(ROLES:%=deps-%):
@@ -49,6 +49,12 @@ fuzz: deps-fuzz
 	@$(call configure,build-fuzz,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTCGAME_FUZZ=ON -DTCGAME_WERROR=ON -DTCGAME_TESTS=OFF)
 	@cmake --build build-fuzz -j $(JOBS)
 	./tools/run-fuzz.sh build-fuzz $(or $(FUZZ_SECONDS),60)
+
+# A long campaign: HOURS of wall time on JOBS cores, each target up to 10 million executions.
+fuzz-long: deps-fuzz
+	@$(call configure,build-fuzz,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTCGAME_FUZZ=ON -DTCGAME_WERROR=ON -DTCGAME_TESTS=OFF)
+	@cmake --build build-fuzz -j $(JOBS)
+	./tools/fuzz-long.sh build-fuzz $(or $(HOURS),1) $(JOBS)
 
 asan: deps-test
 	@$(call configure,build-asan,-DCMAKE_BUILD_TYPE=Debug -DTCGAME_SANITIZE=ON $(DEV_OPTIONS))

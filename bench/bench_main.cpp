@@ -4,6 +4,7 @@
 //  - floor: the same frame's bare memory traffic (the 6000 x 4 play-area bytes copied and 320 x 200
 //    RGB pixels written with memcpy/memset), and the ratio full frame / floor;
 //  - the blitters, the window copy and the scan-out alone (Google Benchmark);
+//  - presenting one frame at 960 x 720 and 1920 x 1080 beside the memcpy of that many pixels;
 //  - start-up to the first presented picture, and peak resident memory, of the real program.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -24,6 +25,7 @@
 #include "gfx/display.h"
 #include "gfx/sprites.h"
 #include "host/host.h"
+#include "host/present.h"
 #include "host/vga.h"
 #include "io/keyboard.h"
 #include "world/map.h"
@@ -126,13 +128,43 @@ void BM_ScanOut(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanOut);
 
+// Presenting one changed frame into an output of w x h (the whole output, as after a resize),
+// and beside it the memory-copy floor: that many pixels copied with memcpy.
+void BM_Present(benchmark::State& state) {
+  static uint32_t rgb[320 * 200];
+  vgaScanOut(rgb);
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  std::vector<uint32_t> out(static_cast<size_t>(w) * static_cast<size_t>(h));
+  PresentScaler scaler;
+  scaler.setLayout(w, h, static_cast<PresentFilter>(state.range(2)), PresentAspect::kFourThree);
+  for (auto _ : state) {
+    rgb[0] ^= 1;
+    scaler.draw(rgb, out.data(), w);
+    benchmark::DoNotOptimize(out.data());
+  }
+  static const char* const kNames[] = {"sharp", "nearest", "smooth"};
+  state.SetLabel(kNames[state.range(2)]);
+}
+BENCHMARK(BM_Present)->Args({960, 720, 0})->Args({1920, 1080, 0})->Args({1920, 1080, 1})->Args({1920, 1080, 2});
+
+void BM_PresentFloor(benchmark::State& state) {
+  const size_t pixels = static_cast<size_t>(state.range(0)) * static_cast<size_t>(state.range(1));
+  std::vector<uint32_t> from(pixels, 1), to(pixels);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), pixels * sizeof(uint32_t));
+    benchmark::DoNotOptimize(to.data());
+  }
+}
+BENCHMARK(BM_PresentFloor)->Args({960, 720})->Args({1920, 1080});
+
 // Collects Google Benchmark's results into the one table.
 class TableReporter : public benchmark::BenchmarkReporter {
  public:
   bool ReportContext(const Context&) override { return true; }
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
-      figures.push_back({run.benchmark_name(), run.GetAdjustedRealTime() / 1000.0, "us"});
+      figures.push_back({run.benchmark_name() + (run.report_label.empty() ? "" : " " + run.report_label),
+                         run.GetAdjustedRealTime() / 1000.0, "us"});
   }
 };
 

@@ -1,44 +1,33 @@
-// Best times: the input as "best", read by readBestTimes at start-up, then the mission complete
-// screen of a mission (which shows and may lower its best time, ended with Enter), and the
-// times written back with writeBestTimes and read again unchanged.
+// Best times, the reading and writing alone: the input as "best", read by readBestTimes on a
+// machine started once per process, then written back with writeBestTimes and read again
+// unchanged. best_play_fuzz.cpp shows and lowers a time on the mission complete screen too.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "flow/interludes.h"
 #include "flow/startup.h"
 #include "fuzz/fuzz_machine.h"
-#include "world/map.h"
 #include "world/state.h"
 
 namespace {
 
-constexpr uint8_t kEnterMake = 0x1C;
 constexpr size_t kBestBytes = 20;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzzStartMachine();
+  fuzzStartGameOnce();
   fuzzWriteFile("best", data, size);
-  fuzzResetGame();  // start-up reads "best"
+  readBestTimes();
   uint8_t bytes[kBestBytes] = {};
   std::memcpy(bytes, data, size < kBestBytes ? size : kBestBytes);
   for (int m = 1; m <= 10; ++m)
     fuzzCheck(bestTimes[m] == (bytes[2 * m - 2] | bytes[2 * m - 1] << 8), "best times are little-endian words");
-  FuzzStream stream(data, size);
-  mission = static_cast<uint8_t>(1 + stream.next() % 10);
-  loadMission(mission);
-  missionTime = static_cast<uint16_t>(stream.next());
-  const uint16_t before = bestTimes[mission];
-  fuzzPressKeyIn(5, kEnterMake, 3);
-  missionCompleteScreen();
-  fuzzCheck(bestTimes[mission - 1] <= before, "a best time is never raised");
-  uint16_t shown[11];
-  std::memcpy(shown, bestTimes, sizeof shown);
+  uint16_t read[11];
+  std::memcpy(read, bestTimes, sizeof read);
   writeBestTimes();
   std::memset(bestTimes, 0, sizeof bestTimes);
   readBestTimes();
-  fuzzCheck(std::memcmp(shown, bestTimes, sizeof shown) == 0, "best times read back as written");
+  fuzzCheck(std::memcmp(read, bestTimes, sizeof read) == 0, "best times read back as written");
   return 0;
 }

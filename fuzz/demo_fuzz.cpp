@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr size_t kDemoFrames = 400;
+constexpr size_t kDemoFrames = 120;  // a small frame budget: 1.7 s of demo
 constexpr uint8_t kEndByte = 0x40;
 
 }  // namespace

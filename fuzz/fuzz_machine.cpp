@@ -41,7 +41,12 @@ void writeBytes(const std::string& name, const uint8_t* data, size_t size) {
 
 void fuzzStartMachine() {
   if (!workDir.empty()) return;
-  std::string pattern = std::filesystem::temp_directory_path().string() + "/tcgame-fuzz-XXXXXX";
+  // In memory when the system has a tmpfs at /dev/shm: every input is written as a file.
+  std::error_code ignored;
+  const std::string base = std::filesystem::is_directory("/dev/shm", ignored) && access("/dev/shm", W_OK) == 0
+                               ? "/dev/shm"
+                               : std::filesystem::temp_directory_path().string();
+  std::string pattern = base + "/tcgame-fuzz-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) {
     std::perror("fuzz: working directory");
     std::abort();
@@ -69,6 +74,14 @@ void fuzzResetGame(bool ega) {
   randomSeed = 0;
   startUp();
   readStartSettings();
+}
+
+void fuzzStartGameOnce() {
+  static bool started = false;
+  fuzzStartMachine();
+  if (!started) fuzzResetGame();
+  started = true;
+  randomSeed = 0;
 }
 
 void fuzzWriteFile(const std::string& name, const uint8_t* data, size_t size) { writeBytes(name, data, size); }

@@ -1,4 +1,5 @@
-// The machine every fuzz target runs on: one private working directory per process holding the
+// The machine every fuzz target runs on: one private working directory per process (in /dev/shm
+// when the system has it, since every input is written there as a file) holding the
 // data set built into the program (so the game reads files by name as it always does, with the
 // built-in set switched off and only that directory seen), the machine headless on the virtual
 // clock, and helpers to put an input where the game will read it and to reset the game per input.
@@ -15,6 +16,9 @@ void fuzzResetMachine(bool ega = false);
 // The machine reset, then the program's own start-up (tables, handlers, sprite banks, font,
 // "best", stars) and the start settings from "cfg", with the one random generator at its start.
 void fuzzResetGame(bool ega = false);
+// The parse harnesses' machine: fuzzResetGame on the first call only (start-up once per
+// process); later calls only put the random generator back at its start.
+void fuzzStartGameOnce();
 // Writes an input as the named file of the working directory (replacing it).
 void fuzzWriteFile(const std::string& name, const uint8_t* data, size_t size);
 // Puts the built-in data set's file of that name back into the working directory.

@@ -1,59 +1,26 @@
-// Mission files: the input as "mapl" + n, read by loadMission (arrays, cell records, palette, map
-// image), then the mission screen and a few hundred frames of play through playFrame with keys
-// derived from the input, for as long as the mission would go on, on the VGA or the EGA path; a
-// mission won in that time ends with its mission complete screen. A file shorter than its arrays
-// and palette, or one without "CMAP", stops the program by design; such inputs are skipped.
+// Mission files, the load alone: the input as "mapl" + n, read by loadMission (arrays, cell
+// records, palette, map image) on a machine started once per process. A file shorter than its
+// arrays and palette, or one without "CMAP", stops the program by design; such inputs are skipped.
+// mission_play_fuzz.cpp plays the mission too.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "flow/interludes.h"
-#include "flow/main_loop.h"
-#include "flow/trace.h"
 #include "fuzz/fuzz_machine.h"
-#include "io/effects.h"
-#include "io/keyboard.h"
-#include "io/music.h"
 #include "world/map.h"
 #include "world/state.h"
 
-namespace {
-
-constexpr int kFrames = 300;
-constexpr int kFramesPerKey = 6;
-constexpr uint8_t kEnterMake = 0x1C;
-// Every watched key but Enter (the pause screen waits for a key) and Esc (the program ends).
-constexpr uint8_t kPlayKeys = kKeyUp | kKeyDown | kKeyLeft | kKeyRight | kKeySpace;
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzzStartMachine();
+  fuzzStartGameOnce();
   if (size < kCellRecordsOffset || !fuzzFileHolds(data, size, "CMAP")) return 0;
   const uint8_t n = static_cast<uint8_t>(1 + size % 10);
   const std::string name = missionFileName(n);
-  fuzzResetGame(size / 10 % 2 == 1);
   fuzzWriteFile(name, data, size);
   mission = n;
   loadMission(n);
-  fuzzCheck(targetsLeft >= 0 && targetsLeft <= kMapCells, "targetsLeft counts cells");
-  missionIntro(n);
-  tuneSelect = 2;
-  applySoundValue();
-  currentScreen = Screen::kPlay;
-  FuzzStream stream(data, size);
-  uint8_t keys = 0;
-  for (int f = 0; f < kFrames && (ships > 0 || credits != 0) && targetsLeft != 0; ++f) {
-    if (f % kFramesPerKey == 0) keys = static_cast<uint8_t>(stream.next() & kPlayKeys);
-    keyBits = keys;
-    playFrame();
-    fuzzCheck(targetsLeft >= 0, "targetsLeft never drops below 0");
-  }
-  if (targetsLeft == 0) {
-    fuzzPressKeyIn(3, kEnterMake, 2);
-    missionCompleteScreen();
-    fuzzCheck(mission == n + 1, "a mission won leads to the next");
-  }
+  int16_t targets = 0;
+  for (int c = 1; c <= kMapCells; ++c) targets = static_cast<int16_t>(targets + (mapTargetHp[c] > 0));
+  fuzzCheck(targetsLeft == targets, "targetsLeft counts the cells with hit points");
   fuzzRestoreFile(name);
   return 0;
 }

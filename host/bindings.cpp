@@ -225,8 +225,6 @@ void bindingsUse(const Bindings& bindings) {
   active = bindings;
 }
 
-const Bindings& bindingsInUse() { return active; }
-
 void bindingsKey(DesktopKey key, KeyPosition keyPosition, bool down) {
   const SDL_Scancode position = static_cast<SDL_Scancode>(keyPosition);
   if (position < 0 || position >= SDL_NUM_SCANCODES) return;

@@ -16,6 +16,8 @@ using KeyPosition = int;
 enum GameKey { kGameUp, kGameDown, kGameLeft, kGameRight, kGameFire, kGamePause, kGameQuit, kGameKeys };
 // "up", "down", "left", "right", "fire", "pause", "quit": the names the settings file uses.
 extern const char* const kGameKeyNames[kGameKeys];
+// Controllers are told apart by a slot number, 0 to kMaxBoundPads - 1.
+constexpr int kMaxBoundPads = 8;
 
 // A controller input: a button, or an axis pushed one way (triggers only go the + way).
 struct PadInput {
@@ -46,7 +48,6 @@ std::string nameOfPadInput(const PadInput& input);
 
 // The bindings in use from now on; forgets every held key and controller input.
 void bindingsUse(const Bindings& bindings);
-const Bindings& bindingsInUse();
 
 // The translations; each sends its scan codes to the keyboard controller. `key` is what the key
 // means in the desktop's layout (it picks the binding), `position` the physical key (it names the
@@ -61,4 +62,3 @@ void bindingsPadGone(int pad);
 void bindingsReleaseAll();
 // Forgets what is held without sending anything (the window closes).
 void bindingsForgetHeld();
-constexpr int kMaxBoundPads = 8;

@@ -439,3 +439,5 @@ bool hostWriteNewFile(const std::string& path, const std::vector<uint8_t>& conte
   }
   return replaceAtomically(path, nullptr, contents, why, false);
 }
+
+const BuiltinFile* builtinFileNamed(const std::string& name) { return findBuiltin(name); }

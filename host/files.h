@@ -38,3 +38,5 @@ struct BuiltinFile {
   uint32_t size;
 };
 const BuiltinFile* builtinFiles(uint32_t* count);
+// The built-in file of that name (any case), or nullptr; whatever TCGAME_BUILTIN says.
+const BuiltinFile* builtinFileNamed(const std::string& name);

@@ -16,6 +16,7 @@
 #include "host/clock.h"
 #include "host/config.h"
 #include "host/files.h"
+#include "host/icon.h"
 #include "host/interrupts.h"
 #include "host/key_script.h"
 #include "host/keyboard_controller.h"
@@ -140,6 +141,20 @@ void writeOrReport(FILE* file, const void* data, size_t size, bool& failed, cons
   if (std::fwrite(data, 1, size, file) != size) reportOutput(failed, variable, "the file could not be written");
 }
 
+// The window's look from the settings, with the ship of the built-in data set as its icon.
+WindowLook windowLook() {
+  WindowLook look;
+  look.filter = hostSettings.filter;
+  look.aspect = hostSettings.aspect;
+  look.vsync = hostSettings.vsync;
+  const BuiltinFile* ships = builtinFileNamed("ships.spr");
+  const BuiltinFile* mission = builtinFileNamed("mapl1");
+  const uint8_t* palette = mission != nullptr ? findMissionPalette(mission->data, mission->size) : nullptr;
+  if (ships != nullptr && palette != nullptr)
+    decodeShipIcon(std::vector<uint8_t>(ships->data, ships->data + ships->size), palette, look.icon);
+  return look;
+}
+
 }  // namespace
 
 void hostResetMachine() {
@@ -180,7 +195,7 @@ bool hostStart(int argc, char** argv) {
     return false;
   if (!hostSettings.headless) {
     std::string error;
-    if (!windowOpen(hostSettings.scale, hostSettings.fullscreen, error)) {
+    if (!windowOpen(hostSettings.scale, hostSettings.fullscreen, error, windowLook())) {
       hostErrorLine("tcgame: cannot open the window: " + error + " (TCGAME_VIDEO=none runs without one)");
       return false;
     }

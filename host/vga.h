@@ -45,8 +45,16 @@ struct VgaState {
 
 extern VgaState vga;
 
+// The fuzz build keeps the two per-byte paths out of line so that its coverage ignore list
+// (fuzz/coverage-ignore.txt) can leave them out; every other build inlines them.
+#ifdef TCGAME_FUZZ_BUILD
+#define TCGAME_VIDEO_ACCESS inline __attribute__((noinline))
+#else
+#define TCGAME_VIDEO_ACCESS inline
+#endif
+
 // One CPU read of display memory: loads all four latches, then returns per the read mode.
-inline uint8_t videoRead(uint16_t offset) {
+TCGAME_VIDEO_ACCESS uint8_t videoRead(uint16_t offset) {
   if (vga.mode == 0x13) {  // chain-4: the two low address bits pick the plane
     return vga.planes[offset & 3][offset >> 2];
   }
@@ -71,7 +79,7 @@ inline uint32_t spreadPlaneBits(uint8_t planes) { return kPlaneBitsSpread[planes
 
 // One CPU write of display memory through write modes 0..3 (the game uses 0 and 1). The four
 // planes are worked on at once as the four bytes of a 32-bit word.
-inline void videoWrite(uint16_t offset, uint8_t value) {
+TCGAME_VIDEO_ACCESS void videoWrite(uint16_t offset, uint8_t value) {
   if (vga.mode == 0x13) {
     vga.planes[offset & 3][offset >> 2] = value;
     return;

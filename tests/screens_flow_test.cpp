@@ -277,19 +277,7 @@ TEST_F(Screens, PauseOpensInNineFramesFromTheMiddleAndClosesInNine) {
   scrollOffset = 56000;
   paintMapWindow(5);
   keyBits = kKeyEnter;
-  ScreenWatch watch([](ScreenWatch& w) {
-    if (w.mark == 0 && w.ticks() >= 3) {
-      keyBits = 0;  // Enter released
-      w.mark = 1;
-    } else if (w.mark == 1 && w.pagesOf(kPause) >= 14) {
-      keyBits = kKeySpace;
-      w.mark = 2;
-      w.markTick = w.ticks();
-    } else if (w.mark == 2 && w.ticks() >= w.markTick + 16) {
-      keyBits = 0;
-      w.mark = 3;
-    }
-  });
+  ScreenWatch watch(openAndClosePause);
   pauseScreen();
   watch.snapshot();
   const int total = watch.pagesOf(kPause);

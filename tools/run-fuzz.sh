@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs every fuzz target of a fuzz build (cmake -DTCGAME_FUZZ=ON with clang) for SECONDS each
 # (default 60) over its seed corpus, made afresh from the build's data set (the inputs a run adds
-# are kept in BUILD_DIR/fuzz/corpus/<target> until the next run, which starts from the seeds again). Fails when any target
+# are kept in BUILD_DIR/fuzz/corpus/<target> until the next run, which starts from the seeds again; X_play
+# shares the seeds of X). Fails when any target
 # crashes, leaks, hangs (an input running longer than its timeout) or reports a sanitizer finding;
 # the failing input is kept as BUILD_DIR/fuzz/artifacts/<target>-*. Prints per target the
 # executions and the seconds run.   Usage: tools/run-fuzz.sh BUILD_DIR [SECONDS]
@@ -20,18 +21,7 @@ rm -rf "$seeds"
 mkdir -p "$build/fuzz/corpus" "$build/fuzz/artifacts" "$build/fuzz/logs"
 # The targets work in a private directory of their own: every path they get must be absolute.
 
-# The largest input each loader gets: a little more than the file it reads ever holds.
-max_len() {
-  case $1 in
-    sprite_bank | picture | title_picture) echo 70000 ;;
-    mission) echo 12000 ;;
-    font | key_script) echo 4096 ;;
-    title_palette) echo 2048 ;;
-    demo) echo 1024 ;;
-    best | cfg) echo 64 ;;
-    *) echo 4096 ;;
-  esac
-}
+. "$(cd "$(dirname "$0")" && pwd)/fuzz-limits.sh"
 
 # Every finding stops the target: UBSan halts on its first report, ASan and LSan always do.
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
@@ -45,14 +35,14 @@ for t in $targets; do
   rm -rf "$corpus"
   mkdir -p "$corpus"
   dict=""
-  case $t in picture | mission | title_palette) dict="-dict=$seeds/chunks.dict" ;; esac
+  case $t in picture | mission | mission_play | title_palette) dict="-dict=$seeds/chunks.dict" ;; esac
   start=$(date +%s.%N)
   status=0
   # Output of the game itself (console lines, messages about malformed files) is dropped;
   # libFuzzer's own lines and every sanitizer report still reach the log.
   "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
-    -max_len="$(max_len "$t")" -close_fd_mask=3 -print_final_stats=1 $dict \
-    -artifact_prefix="$build/fuzz/artifacts/$t-" "$corpus" "$seeds/$t" >"$log" 2>&1 || status=$?
+    -max_len="$(fuzz_max_len "$t")" -close_fd_mask=3 -print_final_stats=1 $dict \
+    -artifact_prefix="$build/fuzz/artifacts/$t-" "$corpus" "$seeds/${t%_play}" >"$log" 2>&1 || status=$?
   end=$(date +%s.%N)
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   took=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }')

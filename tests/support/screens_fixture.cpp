@@ -18,6 +18,7 @@
 #include "host/bios.h"
 #include "host/host.h"
 #include "host/vga.h"
+#include "io/keyboard.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/program_run.h"
 #include "tests/support/screens_data.h"
@@ -135,6 +136,21 @@ void ScreenWatch::tick() {
     snapshot();
   }
   if (script_ != nullptr) script_(*this);
+}
+
+void openAndClosePause(ScreenWatch& w) {
+  constexpr int kPause = static_cast<int>(Screen::kPause);
+  if (w.mark == 0 && w.ticks() >= 3) {
+    keyBits = 0;  // Enter released
+    w.mark = 1;
+  } else if (w.mark == 1 && w.pagesOf(kPause) >= 14) {
+    keyBits = kKeySpace;
+    w.mark = 2;
+    w.markTick = w.ticks();
+  } else if (w.mark == 2 && w.ticks() >= w.markTick + 16) {
+    keyBits = 0;
+    w.mark = 3;
+  }
 }
 
 void loadScreensData(const ScopedTempDir& dir, uint8_t firstMission, uint8_t lastMission, uint8_t credits) {

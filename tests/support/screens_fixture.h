@@ -74,6 +74,11 @@ class ScreenWatch {
   void (*savedVector_)();
 };
 
+// A ScreenWatch script for pauseScreen entered with Enter held: Enter is released at once, Space
+// is pressed once the panel has been shown open for a few frames and released again, so the
+// pause opens (9 frames), stays open a little and closes (9 frames).
+void openAndClosePause(ScreenWatch& w);
+
 // Writes the screens' data set into dir (the current directory) and loads the sprite banks, the
 // font and the work buffers from it, as start-up does.
 void loadScreensData(const ScopedTempDir& dir, uint8_t firstMission = 1, uint8_t lastMission = 10,

@@ -3,7 +3,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -166,3 +168,49 @@ double toneMagnitude(const std::vector<int16_t>& s, size_t begin, size_t end, do
 double speakerFrequency(uint16_t requested) {
   return 1193181.0 / (1193181u / requested);
 }
+
+namespace {
+
+// Where samples cross `threshold` between index i - 1 and i, interpolated.
+double crossing(const std::vector<int16_t>& s, size_t i, double threshold) {
+  const double a = s[i - 1] - threshold, b = s[i] - threshold;
+  return b == a ? static_cast<double>(i) : static_cast<double>(i - 1) + a / (a - b);
+}
+
+}  // namespace
+
+std::vector<SpeakerStep> speakerSteps(const std::vector<int16_t>& s) {
+  // A sample beyond half the amplitude is at a level; a level of 0 holds once the samples stay
+  // near 0 for longer than a band-limited step reaches (kBlepHalfWidth samples either side).
+  constexpr double kHalf = kSpeakerAmplitude / 2.0;
+  constexpr size_t kQuiet = static_cast<size_t>(kBlepHalfWidth) + 8;
+  std::vector<SpeakerStep> steps;
+  int level = 0;
+  size_t leftLevelAt = 0;  // first sample below half the amplitude since the level was reached
+  for (size_t i = 1; i < s.size(); ++i) {
+    const int zone = s[i] > kHalf ? 1 : (s[i] < -kHalf ? -1 : 0);
+    if (zone != 0 && zone != level) {
+      const double threshold = level == 0 ? zone * kHalf : 0.0;
+      size_t j = i;  // back to where the samples crossed the threshold
+      while (j > 1 && (s[j - 1] - threshold) * zone > 0) --j;
+      steps.push_back({crossing(s, j, threshold), zone});
+      level = zone;
+      leftLevelAt = 0;
+    } else if (zone == 0 && level != 0) {
+      if (leftLevelAt == 0) leftLevelAt = i;
+      bool quiet = i - leftLevelAt >= kQuiet;
+      for (size_t k = i + 1 - std::min<size_t>(i, kBlepHalfWidth / 2); quiet && k <= i; ++k)
+        quiet = std::abs(s[k]) < kSpeakerAmplitude / 4;
+      if (quiet) {
+        steps.push_back({crossing(s, leftLevelAt, level * kHalf), 0});
+        level = 0;
+        leftLevelAt = 0;
+      }
+    } else {
+      leftLevelAt = 0;
+    }
+  }
+  return steps;
+}
+
+double samplePosition(uint64_t ns) { return static_cast<double>(ns) * kSampleRate / kSecond; }

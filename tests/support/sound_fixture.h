@@ -48,5 +48,17 @@ size_t risingCrossings(const std::vector<int16_t>& samples, size_t begin, size_t
 bool silentSpan(const std::vector<int16_t>& samples, size_t begin, size_t end);
 // Magnitude of the frequency f (Hz) in samples[begin, end), relative to full scale (Goertzel).
 double toneMagnitude(const std::vector<int16_t>& samples, size_t begin, size_t end, double f);
+// A step of the speaker's level in a recording: where the band-limited step is centred (a
+// fractional sample index: the zero crossing of a swing between the two levels, or the half-way
+// point of a step into or out of silence) and the level after it: -1, +1, or 0 (silence).
+struct SpeakerStep {
+  double at;
+  int level;
+};
+// Every step of a recording of the speaker (levels kSpeakerAmplitude, -kSpeakerAmplitude and 0;
+// tones below about 10 kHz, whose half periods are a few samples at least).
+std::vector<SpeakerStep> speakerSteps(const std::vector<int16_t>& samples);
+// Sample position of machine time ns in a recording that started at machine time 0.
+double samplePosition(uint64_t ns);
 // The square wave frequency the speaker gives for a requested frequency: 1193181 / divisor.
 double speakerFrequency(uint16_t requested);

@@ -1,0 +1,41 @@
+// Start settings in play: the input as "cfg", read by the title's readStartSettings after a full
+// start-up, then the mission it names loaded and started, a few frames played, and the ships run
+// out so the credits are used. cfg_fuzz.cpp fuzzes the reading alone, much faster.
+#include <cstddef>
+#include <cstdint>
+
+#include "flow/interludes.h"
+#include "flow/main_loop.h"
+#include "flow/title.h"
+#include "flow/trace.h"
+#include "fuzz/fuzz_machine.h"
+#include "io/keyboard.h"
+#include "world/map.h"
+#include "world/state.h"
+
+namespace {
+
+constexpr int kFrames = 20;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzStartMachine();
+  fuzzWriteFile("cfg", data, size);
+  fuzzResetGame();  // reads "cfg" as the title does
+  fuzzCheck(mission >= 1 && mission <= 10, "the first mission is one of the ten");
+  fuzzCheck(lastMission <= 10, "the last mission is at most the tenth");
+  fuzzCheck(credits == (size >= 3 ? data[2] : 3), "credits are the third byte, 3 without it");
+  loadMission(mission);
+  missionIntro(mission);
+  currentScreen = Screen::kPlay;
+  const uint8_t creditsAtStart = credits;
+  for (int f = 0; f < kFrames; ++f) {
+    keyBits = f < kFrames / 2 ? kKeyUp : kKeySpace;
+    if (f == kFrames - 2) ships = 0;
+    playFrame();
+  }
+  fuzzCheck(creditsAtStart == 0 ? credits == 0 : credits == creditsAtStart - 1,
+            "running out of ships uses one credit");
+  return 0;
+}

@@ -1,0 +1,66 @@
+// Mission files in play: the input as "mapl" + n, read by loadMission after a full start-up, then
+// the mission screen and a hundred frames of play through playFrame with keys derived from the
+// input, for as long as the mission would go on, on the VGA or the EGA path; a mission won in that
+// time ends with its mission complete screen. A file shorter than its arrays and palette, or one
+// without "CMAP", stops the program by design; such inputs are skipped. The count of targets left
+// never going below 0 is a property of sound missions only: it is checked for files that pass the
+// data kit's mission rules (a target linked to a cell without hit points breaks them, and then
+// the game does as its algorithm says). mission_fuzz.cpp fuzzes the load alone, much faster.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "flow/interludes.h"
+#include "flow/main_loop.h"
+#include "flow/trace.h"
+#include "fuzz/fuzz_machine.h"
+#include "io/effects.h"
+#include "io/keyboard.h"
+#include "io/music.h"
+#include "kit/check.h"
+#include "world/map.h"
+#include "world/state.h"
+
+namespace {
+
+constexpr int kFrames = 100;
+constexpr int kFramesPerKey = 6;
+constexpr uint8_t kEnterMake = 0x1C;
+// Every watched key but Enter (the pause screen waits for a key) and Esc (the program ends).
+constexpr uint8_t kPlayKeys = kKeyUp | kKeyDown | kKeyLeft | kKeyRight | kKeySpace;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzStartMachine();
+  if (size < kCellRecordsOffset || !fuzzFileHolds(data, size, "CMAP")) return 0;
+  const uint8_t n = static_cast<uint8_t>(1 + size % 10);
+  const std::string name = missionFileName(n);
+  fuzzResetGame(size / 10 % 2 == 1);
+  fuzzWriteFile(name, data, size);
+  mission = n;
+  loadMission(n);
+  fuzzCheck(targetsLeft >= 0 && targetsLeft <= kMapCells, "targetsLeft counts cells");
+  tcdata::Issues issues;
+  tcdata::checkMissionRules(tcdata::readMission(tcdata::Bytes(data, data + size), name, issues), name, issues);
+  const bool sound = !issues.hasErrors();
+  missionIntro(n);
+  tuneSelect = 2;
+  applySoundValue();
+  currentScreen = Screen::kPlay;
+  FuzzStream stream(data, size);
+  uint8_t keys = 0;
+  for (int f = 0; f < kFrames && (ships > 0 || credits != 0) && targetsLeft != 0; ++f) {
+    if (f % kFramesPerKey == 0) keys = static_cast<uint8_t>(stream.next() & kPlayKeys);
+    keyBits = keys;
+    playFrame();
+    if (sound) fuzzCheck(targetsLeft >= 0, "targetsLeft never drops below 0 in a sound mission");
+  }
+  if (targetsLeft == 0) {
+    fuzzPressKeyIn(3, kEnterMake, 2);
+    missionCompleteScreen();
+    fuzzCheck(mission == n + 1, "a mission won leads to the next");
+  }
+  fuzzRestoreFile(name);
+  return 0;
+}
