@@ -21,7 +21,9 @@ uint32_t shownPicture[kPixels];
 bool pageOpen = false;
 bool anyShown = false;
 
-EM_JS(int, webPageOpen, (), { return Module.tcgamePage && Module.tcgamePage.open() ? 1 : 0; });
+EM_JS(int, webPageOpen, (const char* filter, const char* aspect), {
+  return Module.tcgamePage && Module.tcgamePage.open(UTF8ToString(filter), UTF8ToString(aspect)) ? 1 : 0;
+});
 EM_JS(void, webPagePresent, (const uint32_t* rgba, double retrace, int changed), {
   Module.tcgamePage.present(changed ? HEAPU8.subarray(rgba, rgba + 320 * 200 * 4) : null, retrace);
 });
@@ -55,8 +57,10 @@ PageFrontEnd pageFrontEnd;
 
 }  // namespace
 
-bool windowOpen(int, bool, std::string& error) {
-  pageOpen = webPageOpen() != 0;
+// The page scales the canvas (TCGAME_FILTER, TCGAME_ASPECT); the browser paces its own painting,
+// so vsync and the window's icon have no part here.
+bool windowOpen(int, bool, std::string& error, const WindowLook& look) {
+  pageOpen = webPageOpen(look.filter.c_str(), look.aspect.c_str()) != 0;
   if (!pageOpen) {
     error = "the page has no canvas for the game";
     return false;

@@ -38,13 +38,15 @@
   const picture = {
     retrace: -1,        // the retrace the canvas shows
     first: null,        // the first picture that was not all black: {retrace, time, rgba}
+    aspect: 4 / 3,      // of the picture on the page
   };
 
-  // The largest 4:3 rectangle in the stage, centred; the rest is the black letterbox.
+  // The largest rectangle of the picture's shape (4:3, or 16:10 for square pixels) in the stage,
+  // centred; the rest is the black letterbox.
   function fitCanvas() {
     const w = stage.clientWidth, h = stage.clientHeight;
-    let cw = w, ch = Math.floor(w * 3 / 4);
-    if (ch > h) { ch = h; cw = Math.floor(h * 4 / 3); }
+    let cw = w, ch = Math.floor(w / picture.aspect);
+    if (ch > h) { ch = h; cw = Math.floor(h * picture.aspect); }
     canvas.style.width = cw + 'px';
     canvas.style.height = ch + 'px';
   }
@@ -420,11 +422,11 @@
     return compiled;
   }
 
-  // Settings for the run, as the desktop takes them from the environment: TCGAME_HZ and
-  // TCGAME_ADAPTER from the page's address (?TCGAME_ADAPTER=ega); the command line from ?arg=.
+  // Settings for the run, as the desktop takes them from the environment: some TCGAME_* values
+  // from the page's address (?TCGAME_ADAPTER=ega); the command line from ?arg=.
   function runSettings() {
     const settings = {};
-    for (const name of ['TCGAME_HZ', 'TCGAME_ADAPTER', 'TCGAME_BUILTIN', 'TCGAME_STOP_AT']) {
+    for (const name of ['TCGAME_HZ', 'TCGAME_ADAPTER', 'TCGAME_BUILTIN', 'TCGAME_STOP_AT', 'TCGAME_FILTER', 'TCGAME_ASPECT']) {
       if (params.has(name)) settings[name] = params.get(name);
     }
     return settings;
@@ -433,7 +435,12 @@
   const trace = { wanted: params.has('trace'), lines: [], last: '' };
 
   const page = {
-    open: function () { return true; },
+    open: function (filter, aspect) {
+      picture.aspect = aspect === 'square' ? 16 / 10 : 4 / 3;
+      canvas.style.imageRendering = filter === 'smooth' ? 'auto' : 'pixelated';
+      fitCanvas();
+      return true;
+    },
     close: function () {},
     present: present,
     takeInput: takeInput,
