@@ -23,8 +23,9 @@ DEB_OPTIONS = -DCMAKE_BUILD_TYPE=Release -DTCGAME_TESTS=OFF -DCMAKE_INSTALL_PREF
   "-DCMAKE_CXX_FLAGS=$(shell $(DEB_FLAGS) CXXFLAGS) $(shell $(DEB_FLAGS) CPPFLAGS)" \
   "-DCMAKE_EXE_LINKER_FLAGS=$(shell $(DEB_FLAGS) LDFLAGS)"
 
-ROLES = play test fuzz package
-.PHONY: deps $(ROLES:%=deps-%) programs build play test bench release fuzz fuzz-long asan install deb clean
+ROLES = play test fuzz web package
+.PHONY: deps $(ROLES:%=deps-%) programs build play test bench release fuzz fuzz-long asan web web-serve web-test \
+  install deb clean
 
 deps: deps-test
 $(ROLES:%=deps-%):
@@ -72,6 +73,29 @@ asan: deps-test
 	@cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
+# The browser build: the page in build-web/ (emcc's optimizer runs under node with Debian's acorn);
+# the free data set's C++ source comes from the native data kit.
+WEB_DIR ?= build-web
+WEB_PORT ?= 8070
+export NODE_PATH := $(or $(NODE_PATH),/usr/share/nodejs)
+
+web: deps-web
+	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+	@cmake --build $(BUILD) -j $(JOBS) --target tcgame_dataset tcgame
+	@$(call configure,build-emcc,-DCMAKE_BUILD_TYPE=Release -DTCGAME_WERROR=ON \
+	  -DCMAKE_TOOLCHAIN_FILE=$$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake \
+	  -DTCGAME_WEB_DIR=$(CURDIR)/$(WEB_DIR) -DTCGAME_DATASET_CPP=$(CURDIR)/$(BUILD)/data/dataset.cpp)
+	@cmake --build build-emcc -j $(JOBS)
+	@echo "The page is in $(WEB_DIR)/ (make web-serve serves it)"
+
+web-serve: web
+	@echo "Serving the game at http://localhost:$(WEB_PORT)/ (Ctrl+C stops)"
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_DIR)
+
+# The page test in headless Chromium, against the native build's pictures of the same retraces.
+web-test: web
+	@./web/test/run.sh $(WEB_DIR) $(BUILD)
+
 # The programs, desktop entry, icons, metainfo, manual pages and documents under PREFIX.
 install: deps-play
 	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX))
@@ -88,4 +112,4 @@ deb: deps-package
 	lintian --fail-on error --info tcgame_*.deb
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz build-release $(DEB_BUILD)
+	rm -rf $(BUILD) build-asan build-fuzz build-release build-emcc $(WEB_DIR) $(DEB_BUILD)

@@ -17,7 +17,10 @@ packages_of() {
     # desktop-file-utils, appstream, man-db: the install test validates what it installed.
     test) echo "googletest libgtest-dev libbenchmark-dev netpbm desktop-file-utils appstream man-db" ;;
     fuzz) echo "clang libclang-rt-dev" ;;
-    web) echo "" ;;
+    # emcc's optimizer runs under node with Debian's acorn; the page test drives Chromium through
+    # playwright-core from npm (a node that brings its own npm needs no Debian npm); python3
+    # serves the page.
+    web) echo "emscripten nodejs node-acorn chromium python3 $(command -v npm >/dev/null || echo npm)" ;;
     # dpkg-dev: dpkg-shlibdeps and dpkg-buildflags; file: CPack finds the programs with it.
     package) echo "dpkg-dev file lintian" ;;
     *) echo "install-deps: unknown role '$1' (play, test, fuzz, web, package)" >&2; return 2 ;;
