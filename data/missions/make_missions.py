@@ -315,6 +315,14 @@ again:
   move 26 -2 3
   move 80 0 3
   hold""",
+    "drift-left": """
+  move 40 1 1
+  move 80 0 1
+  hold""",
+    "drift-right": """
+  move 40 -1 1
+  move 80 0 1
+  hold""",
     "pincer-fire-left": """
   move 20 2 3
   fire aimed delay 6
@@ -384,7 +392,7 @@ def G(dirs=None, speed=2, kind=2, aimed=False, period=0):
 
 MISSIONS = {
     1: dict(
-        title="the coast", family="shore", terrain=coast, seed=11, calm=10,
+        title="the coast", family="shore", terrain=coast, seed=11, calm=14,
         decor_high=[("bushes", 0.18)], decor_low=[("sea-rocks", 0.06)],
         place=[
             (27, 2, "bunker", 6, None, None),
@@ -421,19 +429,19 @@ MISSIONS = {
             (1, 2, "fuel", 4, None, None),
         ],
         flyers=[
-            (28, 0, 5, 1, 0, "pincer-left"), (28, 9, 5, 1, 0, "pincer-right"),
+            (28, 0, 5, 1, 0, "drift-left"), (28, 9, 5, 1, 0, "drift-right"),
             (25, 9, 7, 1, 0, "loop-right"),
             (22, 9, 6, 1, 0, "loop-right"),
-            (20, 0, 5, 1, 0, "pincer-left"), (20, 9, 5, 1, 0, "pincer-right"),
+            (20, 0, 5, 1, 0, "drift-left"), (20, 9, 5, 1, 0, "drift-right"),
             (18, 0, 6, 1, 0, "loop-left"),
-            (14, 0, 7, 1, 0, "pincer-left"), (14, 9, 7, 1, 0, "pincer-right"),
+            (14, 0, 7, 1, 0, "drift-left"), (14, 9, 7, 1, 0, "drift-right"),
             (11, 0, 7, 1, 0, "loop-left"),
             (9, 0, 6, 1, 0, "loop-left"),
-            (7, 9, 5, 1, 0, "pincer-right"), (7, 0, 5, 1, 0, "pincer-left"),
+            (7, 9, 5, 1, 0, "drift-right"), (7, 0, 5, 1, 0, "drift-left"),
             (5, 9, 5, 1, 0, "loop-right"),
         ]),
     2: dict(
-        title="the forest", family="shore", terrain=river, seed=23, calm=10,
+        title="the forest", family="shore", terrain=river, seed=23, calm=2,
         decor_high=[("woods", 0.25), ("dense-woods", 0.15), ("clearing", 0.08)], decor_low=[],
         place=[
             (27, 1, "bunker", 2, G("down", 1, 2, period=4), None),
@@ -465,7 +473,7 @@ MISSIONS = {
             (5, 0, 7, 1, 0, "sweep-right"),
         ]),
     3: dict(
-        title="the desert", family="shore", terrain=oases, seed=37, calm=4,
+        title="the desert", family="shore", terrain=oases, seed=37, calm=9,
         decor_high=[("dunes", 0.18), ("dunes2", 0.14), ("boulders", 0.07)], decor_low=[],
         place=[
             (27, 6, "tank", 2, G("down", 1, 2, period=3), None),
@@ -498,7 +506,7 @@ MISSIONS = {
             (3, 0, 9, 1, 0, "sweep-right"),
         ]),
     4: dict(
-        title="the swamp", family="shore", terrain=marsh, seed=41, calm=4,
+        title="the swamp", family="shore", terrain=marsh, seed=41, calm=3,
         decor_high=[("reeds", 0.2), ("bog-trees", 0.18)], decor_low=[("water-reeds", 0.15)],
         place=[
             (27, 4, "pillbox", 3, G("down,down-left", 2, 2, period=3), None),
@@ -530,7 +538,7 @@ MISSIONS = {
             (4, 9, 11, 1, 0, "sweep-fire-left"),
         ]),
     5: dict(
-        title="the city", family="quay", terrain=canals, seed=53, calm=7,
+        title="the city", family="quay", terrain=canals, seed=53, calm=4,
         decor_high=[("houses", 0.3), ("houses2", 0.25)], decor_low=[], roads=True,
         place=[
             (27, 3, "p-turret", 3, G("down,down-left", 2, 2, period=3), None),
@@ -561,7 +569,7 @@ MISSIONS = {
             (5, 9, 17, 1, 0, "loop-right"),
         ]),
     6: dict(
-        title="the ice", family="shore", terrain=polar, seed=67, calm=6,
+        title="the ice", family="shore", terrain=polar, seed=67, calm=0,
         decor_high=[("mounds", 0.2), ("pines", 0.22)], decor_low=[("floes", 0.3)],
         place=[
             (27, 5, "turret", 3, G("down,down-left,down-right", 2, 2, period=3), None),
@@ -593,7 +601,7 @@ MISSIONS = {
             (3, 0, 19, 2, 0, "loop-left"),
         ]),
     7: dict(
-        title="the canyon", family="shore", terrain=chasm, seed=71, calm=6,
+        title="the canyon", family="shore", terrain=chasm, seed=71, calm=3,
         decor_high=[("rocks", 0.22), ("fissure", 0.08)], decor_low=[],
         place=[
             (27, 1, "pillbox", 4, G("down,down-right", 2, 3, period=2), None),
@@ -625,7 +633,7 @@ MISSIONS = {
             (6, 5, 20, 2, 0, "loop-fire"),
         ]),
     8: dict(
-        title="the works", family="quay", terrain=sludge, seed=83, calm=3,
+        title="the works", family="quay", terrain=sludge, seed=83, calm=7,
         decor_high=[("pipes-ns", 0.1), ("pipes-ew", 0.1), ("slag", 0.15)], decor_low=[],
         place=[
             (27, 2, "p-turret", 4, G("down,down-left,down-right", 2, 3, period=2), None),
@@ -656,7 +664,7 @@ MISSIONS = {
             (5, 5, 9, 2, 0, "loop-fire"),
         ]),
     9: dict(
-        title="the volcano", family="shore", terrain=lava, seed=97, calm=9,
+        title="the volcano", family="shore", terrain=lava, seed=97, calm=14,
         decor_high=[("cone", 0.08), ("lava-crack", 0.08), ("ash-rocks", 0.2)], decor_low=[],
         place=[
             (27, 5, "flak", 4, G("down,down-left,down-right", 3, 2, period=2), None),
