@@ -158,13 +158,23 @@ uint8_t intoMissionRange(uint8_t value) {
 // credits, Esc and Enter, ship icons and star motion. The byte read here is what the next frame's
 // updatePlayer acts on; once the file is used up the last byte stays in force.
 void demoFrame(GameFile& demo) {
+  demoFrameBeforeKeys();
+  uint8_t keys = 0;
+  if (readFile(demo, &keys, 1) == 1) keyBits = keys;
+  demoFrameAfterKeys();
+}
+
+}  // namespace
+
+void demoFrameBeforeKeys() {
   drawPage = static_cast<uint16_t>(kPageBytes - drawPage);
   copyPlayWindow(scrollOffset);
   drawStars();
   updatePlayer();
   if (frameCount % 10 == 0) spawnFromMap();
-  uint8_t keys = 0;
-  if (readFile(demo, &keys, 1) == 1) keyBits = keys;
+}
+
+void demoFrameAfterKeys() {
   updateEnemies();
   updateEnemyShots();
   updateExplosions();
@@ -173,6 +183,8 @@ void demoFrame(GameFile& demo) {
   drawShadowText(msgText, (320 - 8 * 9) / 2, 60, 0, 7);
   showPage(drawPage);
 }
+
+namespace {
 
 // About 240 ms of black-out, colour by colour (on the EGA path the colours stay).
 void blackOut() {

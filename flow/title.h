@@ -7,6 +7,10 @@
 
 void titleSequence();
 void runDemo();
+// One frame of the demo game in its two halves, around the reading of the key byte that the next
+// frame acts on (the data kit's playtest records a demo with them).
+void demoFrameBeforeKeys();
+void demoFrameAfterKeys();
 
 // The EGA title palette, registers 0..15.
 extern const uint8_t egaTitlePalette[16];

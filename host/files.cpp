@@ -369,8 +369,17 @@ bool hostReadDataFile(const std::string& name, std::vector<uint8_t>& contents, u
   if (!safeName(name)) return false;
   bool found = false;
   if (isBest(name)) {
-    // "best" is the player's own file: only where it is written, never from the built-in set.
+    // "best" is the player's own file, read where it is written. A player who has none yet (no
+    // entry of the name at all) plays against the par times of the built-in set, unless the
+    // directory holds a data set of its own, whose missions those times are not for.
     found = readBest(contents, size);
+    const std::string dir = bestDirectory();
+    const BuiltinFile* par = hostSettings.builtinData && dir != "." ? findBuiltin(name) : nullptr;
+    if (!found && par != nullptr && findInDirectory(dir, kBestName, true).empty()) {
+      contents.assign(par->data, par->data + par->size);
+      size = par->size;
+      found = true;
+    }
   } else {
     // A local entry of the name that is not a usable file is refused with a message; only when
     // there is none (or a link to nothing) does the built-in set answer.

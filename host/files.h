@@ -1,6 +1,7 @@
 // Data files: looked up by name without regard to case, first in the current directory, then
 // (unless TCGAME_BUILTIN=off) in the free data set built into the program. "best" is kept in the
-// current directory when it holds a "blocks.spr", else in $XDG_DATA_HOME/tcgame/.
+// current directory when it holds a "blocks.spr", else in $XDG_DATA_HOME/tcgame/; a player who has
+// no "best" there yet gets the par times of the built-in set.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,5 +1,6 @@
-// The subscribers of the machine's announcements. A subscriber may unsubscribe (or subscribe
-// another) while it is being called; the change holds from the next announcement.
+// The subscribers of the machine's announcements. A front-end may subscribe or unsubscribe (itself
+// or another) while it is being called: one subscribed then is first called at the next
+// announcement, one unsubscribed is not called again.
 #include "host/machine_events.h"
 
 #include <algorithm>
@@ -11,14 +12,18 @@ std::vector<MachineFrontEnd*>& subscribers() {
   static std::vector<MachineFrontEnd*> list;
   return list;
 }
+int announcing = 0;  // announcements on the stack: an unsubscribe leaves a gap until they end
 
+// Calls the front-ends subscribed when the announcement began, without copying the list (samples
+// are announced many times a retrace).
 template <typename Call>
 void announce(Call call) {
-  const std::vector<MachineFrontEnd*> now = subscribers();  // a copy: callees may change the list
-  for (MachineFrontEnd* f : now) {
-    const std::vector<MachineFrontEnd*>& live = subscribers();
-    if (std::find(live.begin(), live.end(), f) != live.end()) call(f);
-  }
+  std::vector<MachineFrontEnd*>& list = subscribers();
+  ++announcing;
+  const size_t count = list.size();
+  for (size_t i = 0; i < count; ++i)
+    if (list[i] != nullptr) call(list[i]);
+  if (--announcing == 0) list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
 }
 
 }  // namespace
@@ -30,7 +35,8 @@ void machineSubscribe(MachineFrontEnd* frontEnd) {
 
 void machineUnsubscribe(MachineFrontEnd* frontEnd) {
   std::vector<MachineFrontEnd*>& list = subscribers();
-  list.erase(std::remove(list.begin(), list.end(), frontEnd), list.end());
+  if (announcing > 0) std::replace(list.begin(), list.end(), frontEnd, static_cast<MachineFrontEnd*>(nullptr));
+  else list.erase(std::remove(list.begin(), list.end(), frontEnd), list.end());
 }
 
 void announceRetraceStarted(uint64_t number) {

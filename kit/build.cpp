@@ -572,6 +572,24 @@ Config compileConfig(const std::string& path) {
   return {static_cast<uint8_t>(v[0]), static_cast<uint8_t>(v[1]), static_cast<uint8_t>(v[2])};
 }
 
+std::array<uint16_t, 10> compileBest(const std::string& path) {
+  std::vector<std::pair<std::string, int>> words;
+  for (const TextLine& l : readLines(path)) {
+    for (const std::string& w : l.words) words.push_back({w, l.number});
+  }
+  if (words.size() != 10) throw Error(path + ": expected ten times, one for each mission 1..10");
+  std::array<uint16_t, 10> best{};
+  for (int i = 0; i < 10; ++i) {
+    long v = 0;
+    if (!parseInteger(words[i].first, v) || v < 1 || v > 65535) {
+      throw Error(lineAt(path, words[i].second) + "the time of mission " + std::to_string(i + 1) +
+                  " must be 1..65535 time points, not '" + words[i].first + "'");
+    }
+    best[i] = static_cast<uint16_t>(v);
+  }
+  return best;
+}
+
 Bytes compileDemo(const std::string& path) {
   Bytes out;
   for (const TextLine& l : readLines(path)) {
@@ -708,6 +726,10 @@ int buildDataSet(const std::string& src, const std::string& out, std::ostream& l
   }
   steps.push_back({{"cfg.txt"}, {"cfg"}, [&] { put("cfg", writeConfig(compileConfig(src + "/cfg.txt"))); }});
   steps.push_back({{"demo.txt"}, {"demo"}, [&] { put("demo", compileDemo(src + "/demo.txt")); }});
+  // Par times are optional: without best.txt the set has none, and a "best" already in OUT (a
+  // player's) stays as it is.
+  if (fileExists(src + "/best.txt"))
+    steps.push_back({{"best.txt"}, {"best"}, [&] { put("best", writeBest(compileBest(src + "/best.txt"))); }});
 
   // The sources first: nothing is built, and nothing in OUT touched, when one is missing.
   std::vector<bool> present(steps.size(), true);

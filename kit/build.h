@@ -42,6 +42,8 @@ Mission compileMission(const std::string& path, const MissionContext& context);
 
 Config compileConfig(const std::string& path);
 Bytes compileDemo(const std::string& path);
+// best.txt: the par time of each mission 1..10 in time points (a time of 0 could never be beaten).
+std::array<uint16_t, 10> compileBest(const std::string& path);
 
 // The EGA title palette registers as RGB, index 0..15.
 std::array<Rgb, 16> egaTitleColours();

@@ -5,6 +5,7 @@
 
 #include "kit/build.h"
 #include "kit/check.h"
+#include "kit/playtest.h"
 #include "kit/show.h"
 
 namespace {
@@ -22,6 +23,17 @@ const char* const kHelp =
     "  tcdata check DIR               check a data set against the rules the game relies on; exit code 0\n"
     "                                 only when it is sound\n"
     "  tcdata embed DIR OUT.cpp       write every file of DIR into a C++ source for the program\n"
+    "  tcdata playtest DIR [MISSION...] [--keys FILE] [--demo SECONDS] [--par FILE]\n"
+    "                                 play the missions of the data set in DIR (default: all) with the\n"
+    "                                 reference pilot, in the game's own code, headless, and print a table:\n"
+    "                                 won, frames, time points, ships lost (to shots, to rams), credits\n"
+    "                                 taken, enemy shots and enemies on the screen (average/peak), bonuses\n"
+    "                                 dropped and taken; then the whole game as cfg sets it. The pilot sees\n"
+    "                                 only the screen, reacts after 12 frames, dodges, aims; the same set\n"
+    "                                 gives the same table. --keys writes the keys of one mission, a byte a\n"
+    "                                 frame; --demo plays it as the demo game, for at most SECONDS; --par\n"
+    "                                 writes par times (best.txt) from the pilot's times of all ten.\n"
+    "                                 Exit code 0 when every mission was won\n"
     "  tcdata icon SHIPS SIZE OUT.png draw the ship of the sprite bank SHIPS (ships.spr) as a SIZE x SIZE\n"
     "                                 icon (1..1024 pixels) in the colours of the mapl1 beside it\n"
     "  tcdata --help                  this text\n"
@@ -49,6 +61,32 @@ int check(const std::string& dir) {
   }
   std::cout << "tcdata check: " << dir << " is sound\n";
   return 0;
+}
+
+int playtestCommand(const std::vector<std::string>& args) {
+  if (args.size() < 2) return usage("playtest needs DIR");
+  std::vector<int> missions;
+  tcdata::PlaytestFiles files;
+  int demoSeconds = 0;
+  for (size_t i = 2; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if ((a == "--keys" || a == "--par" || a == "--demo") && i + 1 < args.size()) {
+      if (a == "--keys" || a == "--par") {
+        (a == "--keys" ? files.keys : files.par) = args[++i];
+        continue;
+      }
+      const std::string& v = args[++i];
+      if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos || v.size() > 4 || std::stoi(v) < 1)
+        return usage("--demo needs a number of seconds, not '" + v + "'");
+      demoSeconds = std::stoi(v);
+      continue;
+    }
+    if (a.empty() || a.find_first_not_of("0123456789") != std::string::npos || a.size() > 2 ||
+        std::stoi(a) < 1 || std::stoi(a) > 10)
+      return usage("a mission is a number 1..10, not '" + a + "'");
+    missions.push_back(std::stoi(a));
+  }
+  return tcdata::playtest(args[1], missions, files, demoSeconds, std::cout);
 }
 
 }  // namespace
@@ -91,6 +129,7 @@ int main(int argc, char** argv) {
       tcdata::embedDataSet(args[1], args[2]);
       return 0;
     }
+    if (cmd == "playtest") return playtestCommand(args);
   } catch (const tcdata::Error& e) {
     std::cerr << "tcdata: " << e.what() << "\n";
     return 1;

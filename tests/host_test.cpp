@@ -25,6 +25,7 @@
 #include "host/interrupts.h"
 #include "host/key_script.h"
 #include "host/keyboard_controller.h"
+#include "host/machine_events.h"
 #include "host/pit.h"
 #include "host/png_file.h"
 #include "host/ports.h"
@@ -644,6 +645,41 @@ TEST_F(Machine, StopAtCallsTheShutdownHandlerAtThatRetrace) {
         std::exit(3);
       },
       testing::ExitedWithCode(0), "stopped at 12");
+}
+
+// --- Front-ends ------------------------------------------------------------------------------
+
+struct Listener : MachineFrontEnd {
+  explicit Listener(std::vector<std::string>& log, const char* name) : log_(log), name_(name) {}
+  void retraceStarted(uint64_t n) override {
+    log_.push_back(name_ + " retrace " + std::to_string(n));
+    if (leaveAt == n) machineUnsubscribe(this);
+  }
+  void pumpInput() override { log_.push_back(name_ + " pump"); }
+  void videoModeSet(uint8_t mode) override { log_.push_back(name_ + " mode " + std::to_string(mode)); }
+  void pageShown(uint16_t start) override { log_.push_back(name_ + " page " + std::to_string(start)); }
+  std::vector<std::string>& log_;
+  std::string name_;
+  uint64_t leaveAt = UINT64_MAX;
+};
+
+TEST_F(Machine, FrontEndsHearTheCoreInOrderOnceEachUntilTheyLeave) {
+  std::vector<std::string> log;
+  Listener a(log, "a"), b(log, "b");
+  machineSubscribe(&a);
+  machineSubscribe(&b);
+  machineSubscribe(&a);  // once is enough
+  a.leaveAt = 2;
+  machineAdvanceTo(retraceTime(1) + 1);
+  biosSetVideoMode(0x13);
+  machineAdvanceTo(retraceTime(2) + 1);
+  showPageAt(8000);
+  machineUnsubscribe(&b);
+  machineAdvanceTo(retraceTime(5));
+  EXPECT_EQ(log, (std::vector<std::string>{"a retrace 0", "b retrace 0", "a pump", "b pump", "a retrace 1",
+                                           "b retrace 1", "a pump", "b pump", "a mode 19",
+                                           "b mode 19", "a retrace 2", "b retrace 2", "b pump", "b page 8000",
+                                           "b retrace 3", "b pump"}));
 }
 
 // --- Capture ---------------------------------------------------------------------------------

@@ -3,16 +3,21 @@
 // installed (or pushes scan codes to the keyboard controller where the demo needs the BIOS).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 
 #include "flow/interludes.h"
 #include "flow/pause.h"
+#include "flow/startup.h"
 #include "flow/title.h"
 #include "flow/trace.h"
 #include "gfx/display.h"
 #include "gfx/palette.h"
 #include "gfx/sprites.h"
 #include "host/bios.h"
+#include "host/host.h"
 #include "host/interrupts.h"
 #include "host/keyboard_controller.h"
 #include "host/vga.h"
@@ -171,6 +176,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, BestTime,
                                          BestCase{0, 40, 0},      // no record yet: never replaced
                                          BestCase{65535, 0, 0},   // a time of 0 beats any record
                                          BestCase{7, 123456 % 65536, 7}));
+
+// A new player (no "best" of their own) plays against the par times of the built-in set: the
+// results show the par under "BEST TIME" until the player beats it.
+TEST_F(Screens, ANewPlayerSeesTheParTimeUntilBeatingIt) {
+  const std::vector<uint8_t> par = readBytes(std::string(TCGAME_BUILD_DIR) + "/data/dataset/best");
+  ASSERT_EQ(par.size(), 20u);
+  const std::string home = makeTempDir(), elsewhere = makeTempDir();
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  const bool builtin = hostSettings.builtinData;
+  hostSettings.builtinData = true;
+  setenv("XDG_DATA_HOME", home.c_str(), 1);
+  ASSERT_EQ(chdir(elsewhere.c_str()), 0);  // no data set here: "best" lives in XDG_DATA_HOME
+  readBestTimes();
+  ASSERT_EQ(chdir(here), 0);
+  unsetenv("XDG_DATA_HOME");
+  hostSettings.builtinData = builtin;
+  for (int n = 1; n <= 10; ++n) {
+    EXPECT_EQ(bestTimes[n], par[2 * n - 2] | par[2 * n - 1] << 8) << "mission " << n;
+    EXPECT_GT(bestTimes[n], 0) << "mission " << n;
+  }
+  const uint16_t par1 = bestTimes[1];
+  for (const uint16_t time : {static_cast<uint16_t>(par1 + 5), static_cast<uint16_t>(par1 - 5)}) {
+    mission = 1;
+    missionTime = time;
+    scrollOffset = 56000;
+    keyBits = kKeyEnter;
+    ScreenWatch watch;
+    missionCompleteScreen();
+    ASSERT_NE(watch.page(kComplete, 1), nullptr);
+    const uint16_t shown = time < par1 ? time : par1;
+    expectBigNumber(*watch.page(kComplete, 1), 55, time);
+    expectBigNumber(*watch.page(kComplete, 1), 105, shown);
+    EXPECT_EQ(bestTimes[1], shown);
+  }
+}
 
 TEST_F(Screens, ResultsWaitForEnter) {
   scrollOffset = 56000;

@@ -62,13 +62,15 @@ void superGun() {
 
 void pickUp(uint8_t kind) {
   void (*effect)() = nullptr;
+  int tally = 0;
   switch (kind) {
-    case kExtraShip: effect = extraShip; break;
-    case kInvisibility: effect = invisibility; break;
-    case kBomb: effect = bomb; break;
-    case kSuperGun: effect = superGun; break;
+    case kExtraShip: effect = extraShip; tally = 0; break;
+    case kInvisibility: effect = invisibility; tally = 1; break;
+    case kBomb: effect = bomb; tally = 2; break;
+    case kSuperGun: effect = superGun; tally = 3; break;
     default: return;  // an unknown bonus is only removed
   }
+  ++playTally.taken[tally];
   disableInterrupts();
   effect();
   enableInterrupts();

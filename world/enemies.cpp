@@ -150,6 +150,7 @@ void ram(int i) {
     return;
   enemyActive[i] = 0;
   spawnExplosion(player.x, player.y, 1);
+  ++playTally.rams;
   loseShip(kRamMessages);
   explodeAround(e);
 }
@@ -158,7 +159,9 @@ void kill(int i) {
   GameObject& e = enemies[i];
   explodeAround(e);
   enemyActive[i] = 0;
-  GameObject& b = makeObject(bonuses, static_cast<uint8_t>(kFirstBonusKind + random(kBonusKinds)));
+  const uint16_t bonusKind = random(kBonusKinds);
+  if (findFreeSlot(bonuses) <= kBonusSlots) ++playTally.dropped[bonusKind];
+  GameObject& b = makeObject(bonuses, static_cast<uint8_t>(kFirstBonusKind + bonusKind));
   b.vx = static_cast<int16_t>(-sign(e.vx));
   b.vy = static_cast<int16_t>(-sign(e.vy));
   b.y = e.y;

@@ -47,6 +47,7 @@ void updateShot(int i) {
   if (shipVisible != 0 && boxesOverlap(s, player)) {
     enemyShotActive[i] = 0;
     spawnExplosion(player.x, player.y, 1);
+    ++playTally.shotHits;
     loseShip(kHitMessages);
   }
   drawShot(s);

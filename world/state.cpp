@@ -41,6 +41,7 @@ uint8_t spawnTick;
 std::string msgText;
 uint8_t msgTimer;
 uint8_t msgActive;
+PlayTally playTally;
 
 uint32_t randomSeed;
 

@@ -109,6 +109,16 @@ extern uint8_t msgTimer;
 extern uint8_t msgActive;
 void setMessage(const std::string& text, uint8_t frames);
 
+// What happened in play, counted for the data kit's playtest and the trace; the game never reads
+// it. Bonus kinds are 0..3: extra ship, invisibility, bomb, super gun.
+struct PlayTally {
+  uint32_t shotHits;           // ships hit by enemy shots
+  uint32_t rams;               // ships rammed by enemies
+  uint32_t dropped[4];         // bonuses dropped into a usable slot, by kind
+  uint32_t taken[4];           // bonuses picked up, by kind
+};
+extern PlayTally playTally;
+
 // Endless build: a lost ship never lowers the ship count.
 #ifdef TCGAME_ENDLESS
 constexpr bool kEndless = true;

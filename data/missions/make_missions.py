@@ -305,6 +305,67 @@ again:
   move 20 0 3
   fire all speed 2 delay 10
   turn cw 2 2 rate 3 forever""",
+    # Flyers: enemies of the air, released by cells without a ground target as their row comes
+    # into view at the top of the screen. Pincers come in pairs from both edges.
+    "pincer-left": """
+  move 26 2 3
+  move 80 0 3
+  hold""",
+    "pincer-right": """
+  move 26 -2 3
+  move 80 0 3
+  hold""",
+    "pincer-fire-left": """
+  move 20 2 3
+  fire aimed delay 6
+  move 80 1 3
+  hold""",
+    "pincer-fire-right": """
+  move 20 -2 3
+  fire aimed delay 6
+  move 80 -1 3
+  hold""",
+    "loop-left": """
+  move 10 1 3
+  turn cw 3 3 rate 3 for 84
+  move 80 1 3
+  hold""",
+    "loop-right": """
+  move 10 -1 3
+  turn ccw -3 3 rate 3 for 84
+  move 80 -1 3
+  hold""",
+    "loop-fire": """
+  move 10 1 3
+  turn cw 3 3 rate 3 for 42
+  fire aimed delay 2
+  turn cw -3 -3 rate 3 for 42
+  move 80 0 3
+  hold""",
+    "sweep-right": """
+  move 6 0 2
+  move 90 3 0
+  hold""",
+    "sweep-left": """
+  move 6 0 2
+  move 90 -3 0
+  hold""",
+    "sweep-fire-right": """
+  move 6 0 2
+  move 30 3 0
+  fire down speed 2 delay 0
+  move 30 3 0
+  fire aimed delay 0
+  move 60 3 0
+  hold""",
+    "sweep-fire-left": """
+  move 6 0 2
+  move 30 -3 0
+  fire down speed 2 delay 0
+  move 30 -3 0
+  fire aimed delay 0
+  move 60 -3 0
+  hold""",
 }
 
 
@@ -323,36 +384,56 @@ def G(dirs=None, speed=2, kind=2, aimed=False, period=0):
 
 MISSIONS = {
     1: dict(
-        title="the coast", family="shore", terrain=coast, seed=11,
+        title="the coast", family="shore", terrain=coast, seed=11, calm=10,
         decor_high=[("bushes", 0.18)], decor_low=[("sea-rocks", 0.06)],
         place=[
-            (27, 2, "bunker", 3, None, None),
-            (26, 5, "tank", 1, None, None),
-            (25, 3, "pillbox", 2, None, None),
-            (24, 1, "hangar", 3, None, (5, 1, 7, "slow-dive")),
-            (23, 4, "turret", 2, G("down", 1, 2, period=4), None),
-            (21, 0, "crates", 1, None, None),
-            (20, 3, "fuel", 3, None, None),
-            (18, 5, "bunker", 3, G("down", 1, 3, period=5), None),
-            (17, 1, "tank", 1, None, None),
-            (16, 0, "crates", 1, None, None),
-            (19, 1, "bunker", 2, None, None),
-            (15, 3, "launcher", 14, None, None),
-            (13, 3, "battery", 16, None, None),
-            (13, 0, "radar", 2, None, None),
-            (12, 5, "turret", 2, G("down-left,down-right", 1, 2, period=5), None),
-            (10, 2, "hangar", 3, None, (6, 1, 8, "swoop-right")),
-            (9, 6, "crates", 1, None, None),
-            (11, 4, "fuel", 2, None, None),
-            (8, 3, "bunker", 2, G("down", 1, 2, period=5), None),
-            (5, 6, "hangar", 3, None, (7, 1, 8, "slow-dive")),
-            (7, 1, "pillbox", 2, G("down", 1, 4, period=4), None),
-            (6, 4, "fuel", 2, None, None),
-            (3, 2, "depot", 24, None, None),
-            (2, 5, "bunker", 3, G("down", 1, 2, period=3), None),
+            (27, 2, "bunker", 6, None, None),
+            (26, 5, "tank", 2, None, None),
+            (25, 3, "pillbox", 4, None, None),
+            (24, 1, "hangar", 6, None, (5, 1, 7, "slow-dive")),
+            (23, 4, "turret", 4, G("down", 1, 2, period=4), None),
+            (21, 0, "crates", 2, None, None),
+            (20, 3, "fuel", 6, None, None),
+            (18, 5, "bunker", 6, G("down", 1, 3, period=5), None),
+            (17, 1, "tank", 2, None, None),
+            (16, 0, "crates", 2, None, None),
+            (19, 1, "bunker", 4, None, None),
+            (15, 3, "launcher", 28, None, None),
+            (13, 3, "battery", 32, None, None),
+            (13, 0, "radar", 4, None, None),
+            (12, 5, "turret", 4, G("down-left,down-right", 1, 2, period=5), None),
+            (10, 2, "hangar", 6, None, (6, 1, 8, "swoop-right")),
+            (9, 6, "crates", 2, None, None),
+            (11, 4, "fuel", 4, None, None),
+            (8, 3, "bunker", 4, G("down", 1, 2, period=5), None),
+            (5, 6, "hangar", 6, None, (7, 1, 8, "slow-dive")),
+            (7, 1, "pillbox", 4, G("down", 1, 4, period=4), None),
+            (6, 4, "fuel", 4, None, None),
+            (3, 2, "depot", 48, None, None),
+            (2, 5, "bunker", 6, G("down", 1, 2, period=3), None),
+            (27, 7, "tank", 2, None, None),
+            (22, 3, "crates", 2, None, None),
+            (19, 7, "fuel", 4, None, None),
+            (16, 6, "tank", 2, None, None),
+            (11, 8, "crates", 2, None, None),
+            (7, 7, "tank", 2, None, None),
+            (4, 5, "crates", 2, None, None),
+            (1, 2, "fuel", 4, None, None),
+        ],
+        flyers=[
+            (28, 0, 5, 1, 0, "pincer-left"), (28, 9, 5, 1, 0, "pincer-right"),
+            (25, 9, 7, 1, 0, "loop-right"),
+            (22, 9, 6, 1, 0, "loop-right"),
+            (20, 0, 5, 1, 0, "pincer-left"), (20, 9, 5, 1, 0, "pincer-right"),
+            (18, 0, 6, 1, 0, "loop-left"),
+            (14, 0, 7, 1, 0, "pincer-left"), (14, 9, 7, 1, 0, "pincer-right"),
+            (11, 0, 7, 1, 0, "loop-left"),
+            (9, 0, 6, 1, 0, "loop-left"),
+            (7, 9, 5, 1, 0, "pincer-right"), (7, 0, 5, 1, 0, "pincer-left"),
+            (5, 9, 5, 1, 0, "loop-right"),
         ]),
     2: dict(
-        title="the forest", family="shore", terrain=river, seed=23,
+        title="the forest", family="shore", terrain=river, seed=23, calm=10,
         decor_high=[("woods", 0.25), ("dense-woods", 0.15), ("clearing", 0.08)], decor_low=[],
         place=[
             (27, 1, "bunker", 2, G("down", 1, 2, period=4), None),
@@ -374,9 +455,16 @@ MISSIONS = {
             (4, 8, "radar", 2, None, None),
             (3, 3, "launcher", 8, G("down", 2, 3, period=4), None),
             (1, 7, "bunker", 3, G("down,left", 2, 2, period=3), None),
+        ],
+        flyers=[
+            (28, 0, 7, 1, 0, "pincer-left"), (28, 9, 7, 1, 0, "pincer-right"),
+            (22, 9, 8, 1, 0, "loop-right"),
+            (16, 0, 7, 1, 0, "loop-left"),
+            (11, 0, 8, 1, 0, "pincer-left"), (11, 9, 8, 1, 0, "pincer-right"),
+            (5, 0, 7, 1, 0, "sweep-right"),
         ]),
     3: dict(
-        title="the desert", family="shore", terrain=oases, seed=37,
+        title="the desert", family="shore", terrain=oases, seed=37, calm=4,
         decor_high=[("dunes", 0.18), ("dunes2", 0.14), ("boulders", 0.07)], decor_low=[],
         place=[
             (27, 6, "tank", 2, G("down", 1, 2, period=3), None),
@@ -398,9 +486,16 @@ MISSIONS = {
             (4, 2, "bunker", 3, G("down", 2, 2, period=2), None),
             (2, 8, "flak", 3, G("down-left,down", 2, 2, aimed=True, period=3), None),
             (1, 4, "fuel", 3, None, None),
+        ],
+        flyers=[
+            (29, 0, 9, 1, 0, "pincer-left"), (29, 9, 9, 1, 0, "pincer-right"),
+            (24, 0, 10, 1, 0, "loop-left"),
+            (18, 0, 9, 1, 0, "pincer-fire-left"), (18, 9, 9, 1, 0, "pincer-fire-right"),
+            (10, 9, 10, 1, 0, "loop-right"),
+            (3, 0, 9, 1, 0, "sweep-right"),
         ]),
     4: dict(
-        title="the swamp", family="shore", terrain=marsh, seed=41,
+        title="the swamp", family="shore", terrain=marsh, seed=41, calm=4,
         decor_high=[("reeds", 0.2), ("bog-trees", 0.18)], decor_low=[("water-reeds", 0.15)],
         place=[
             (27, 4, "pillbox", 3, G("down,down-left", 2, 2, period=3), None),
@@ -421,9 +516,16 @@ MISSIONS = {
             (5, 5, "flak-nest", 14, None, None),
             (3, 8, "pillbox", 4, G(None, aimed=True, period=2), None),
             (2, 2, "bunker", 4, G("down,down-left,down-right", 2, 2, period=3), None),
+        ],
+        flyers=[
+            (29, 0, 11, 1, 0, "pincer-fire-left"), (29, 9, 11, 1, 0, "pincer-fire-right"),
+            (22, 9, 12, 2, 0, "loop-right"),
+            (16, 0, 11, 1, 0, "loop-fire"),
+            (10, 0, 12, 1, 0, "pincer-left"), (10, 9, 12, 1, 0, "pincer-right"),
+            (4, 9, 11, 1, 0, "sweep-fire-left"),
         ]),
     5: dict(
-        title="the city", family="quay", terrain=canals, seed=53,
+        title="the city", family="quay", terrain=canals, seed=53, calm=7,
         decor_high=[("houses", 0.3), ("houses2", 0.25)], decor_low=[], roads=True,
         place=[
             (27, 3, "p-turret", 3, G("down,down-left", 2, 2, period=3), None),
@@ -443,9 +545,16 @@ MISSIONS = {
             (4, 0, "p-turret", 4, G("down,right,down-right", 2, 3, period=2), None),
             (3, 6, "p-tank", 4, G(None, aimed=True, period=2), None),
             (2, 3, "p-bunker", 4, G("all", 2, 2, period=4), None),
+        ],
+        flyers=[
+            (29, 0, 17, 1, 0, "pincer-fire-left"), (29, 9, 17, 1, 0, "pincer-fire-right"),
+            (22, 9, 18, 2, 0, "loop-fire"),
+            (18, 0, 17, 1, 0, "sweep-fire-right"),
+            (13, 0, 18, 2, 0, "pincer-fire-left"), (13, 9, 18, 2, 0, "pincer-fire-right"),
+            (5, 9, 17, 1, 0, "loop-right"),
         ]),
     6: dict(
-        title="the ice", family="shore", terrain=polar, seed=67,
+        title="the ice", family="shore", terrain=polar, seed=67, calm=6,
         decor_high=[("mounds", 0.2), ("pines", 0.22)], decor_low=[("floes", 0.3)],
         place=[
             (27, 5, "turret", 3, G("down,down-left,down-right", 2, 2, period=3), None),
@@ -466,9 +575,16 @@ MISSIONS = {
             (4, 6, "turret", 4, G("all", 2, 4, period=3), None),
             (2, 4, "bunker", 4, G("down,left,right", 2, 2, aimed=True, period=2), None),
             (1, 7, "fuel", 3, None, None),
+        ],
+        flyers=[
+            (29, 0, 19, 2, 0, "pincer-fire-left"), (29, 9, 19, 2, 0, "pincer-fire-right"),
+            (22, 0, 20, 2, 0, "loop-fire"),
+            (17, 9, 19, 2, 0, "sweep-fire-left"),
+            (10, 0, 20, 2, 0, "pincer-fire-left"), (10, 9, 20, 2, 0, "pincer-fire-right"),
+            (3, 0, 19, 2, 0, "loop-left"),
         ]),
     7: dict(
-        title="the canyon", family="shore", terrain=chasm, seed=71,
+        title="the canyon", family="shore", terrain=chasm, seed=71, calm=6,
         decor_high=[("rocks", 0.22), ("fissure", 0.08)], decor_low=[],
         place=[
             (27, 1, "pillbox", 4, G("down,down-right", 2, 3, period=2), None),
@@ -489,9 +605,16 @@ MISSIONS = {
             (4, 8, "pillbox", 4, G("down,down-left,left", 3, 2, period=2), None),
             (2, 0, "turret", 4, G(None, aimed=True, period=1), None),
             (1, 8, "bunker", 5, G("all", 2, 3, period=2), None),
+        ],
+        flyers=[
+            (29, 0, 20, 2, 0, "pincer-fire-left"), (29, 9, 20, 2, 0, "pincer-fire-right"),
+            (22, 4, 21, 2, 0, "loop-fire"),
+            (17, 4, 20, 2, 0, "sweep-fire-right"),
+            (11, 9, 21, 2, 0, "pincer-fire-right"), (11, 3, 21, 2, 0, "pincer-fire-left"),
+            (6, 5, 20, 2, 0, "loop-fire"),
         ]),
     8: dict(
-        title="the works", family="quay", terrain=sludge, seed=83,
+        title="the works", family="quay", terrain=sludge, seed=83, calm=3,
         decor_high=[("pipes-ns", 0.1), ("pipes-ew", 0.1), ("slag", 0.15)], decor_low=[],
         place=[
             (27, 2, "p-turret", 4, G("down,down-left,down-right", 2, 3, period=2), None),
@@ -511,9 +634,16 @@ MISSIONS = {
             (3, 7, "p-bunker", 5, G("down,down-left,left", 3, 4, aimed=True, period=2), None),
             (1, 0, "p-fuel", 4, None, None),
             (1, 9, "p-turret", 5, G(None, aimed=True, period=1), None),
+        ],
+        flyers=[
+            (29, 0, 9, 2, 0, "pincer-fire-left"), (29, 9, 9, 2, 0, "pincer-fire-right"),
+            (23, 0, 10, 3, 0, "loop-fire"),
+            (17, 9, 9, 2, 0, "sweep-fire-left"),
+            (11, 0, 10, 3, 0, "pincer-fire-left"), (11, 9, 10, 3, 0, "pincer-fire-right"),
+            (5, 5, 9, 2, 0, "loop-fire"),
         ]),
     9: dict(
-        title="the volcano", family="shore", terrain=lava, seed=97,
+        title="the volcano", family="shore", terrain=lava, seed=97, calm=9,
         decor_high=[("cone", 0.08), ("lava-crack", 0.08), ("ash-rocks", 0.2)], decor_low=[],
         place=[
             (27, 5, "flak", 4, G("down,down-left,down-right", 3, 2, period=2), None),
@@ -533,27 +663,41 @@ MISSIONS = {
             (2, 3, "fortress", 40, G("all", 3, 2, aimed=True, period=1), (21, 4, 1, "hunter")),
             (2, 8, "bunker", 5, G(None, aimed=True, period=1), None),
             (1, 0, "pillbox", 5, G("down,down-right,right", 3, 4, period=1), None),
+        ],
+        flyers=[
+            (29, 0, 21, 3, 0, "pincer-fire-left"), (29, 9, 21, 3, 0, "pincer-fire-right"),
+            (22, 0, 20, 3, 0, "loop-fire"),
+            (17, 0, 21, 3, 0, "sweep-fire-right"),
+            (10, 0, 20, 3, 0, "pincer-fire-left"), (10, 9, 20, 3, 0, "pincer-fire-right"),
+            (4, 5, 21, 3, 0, "loop-fire"),
         ]),
     10: dict(
-        title="the station", family="space", terrain=station, seed=101,
+        title="the station", family="space", terrain=station, seed=101, calm=9,
         decor_high=[("solar", 0.15)], decor_low=[("space-solar", 0.06)],
         place=[
             (27, 3, "h-gun", 5, G("down,down-left,down-right", 3, 2, aimed=True, period=1), None),
             (26, 6, "h-dock", 5, None, (22, 2, 3, "weaver")),
-            (24, 7, "h-gun", 5, G("all", 3, 3, period=1), None),
+            (24, 7, "h-gun", 5, G("down,down-left,down-right", 3, 3, period=1), None),
             (22, 2, "h-reactor", 5, G(None, aimed=True, period=1), None),
             (20, 7, "h-array", 22, G("down,down-left", 3, 4, aimed=True, period=1), None),
             (20, 2, "h-dock", 6, None, (21, 4, 3, "spinner")),
-            (18, 2, "h-gun", 5, G("all", 3, 2, aimed=True, period=1), None),
+            (18, 2, "h-gun", 5, G("down", 3, 2, aimed=True, period=1), None),
             (15, 0, "h-battery", 22, G("down,right,down-right", 3, 3, period=1), None),
-            (14, 6, "h-dome", 5, G(None, aimed=True, period=0), None),
+            (14, 6, "h-dome", 5, G(None, aimed=True, period=1), None),
             (13, 9, "h-dock", 6, None, (20, 4, 3, "circle-fire")),
-            (9, 3, "reactor", 18, G("all", 3, 2, aimed=True, period=1), None),
+            (9, 3, "reactor", 18, G("down-left,down-right", 3, 2, aimed=True, period=1), None),
             (9, 6, "h-gun", 6, G("down,down-left,down-right", 3, 4, aimed=True, period=1), None),
             (4, 2, "h-dock", 6, None, (19, 4, 3, "hunter")),
             (2, 4, "fortress", 60, G("all", 3, 3, aimed=True, period=1), (22, 3, 1, "weaver")),
-            (3, 8, "h-reactor", 6, G(None, aimed=True, period=0), None),
-            (2, 1, "h-gun", 6, G("all", 3, 4, period=1), None),
+            (3, 8, "h-reactor", 6, G(None, aimed=True, period=1), None),
+            (2, 1, "h-gun", 6, None, None),
+        ],
+        flyers=[
+            (29, 0, 22, 3, 0, "pincer-fire-left"), (29, 9, 22, 3, 0, "pincer-fire-right"),
+            (23, 0, 19, 3, 0, "loop-fire"),
+            (17, 9, 22, 3, 0, "sweep-fire-left"),
+            (11, 0, 19, 3, 0, "pincer-fire-left"), (11, 9, 19, 3, 0, "pincer-fire-right"),
+            (6, 5, 22, 3, 0, "loop-fire"),
         ]),
 }
 
@@ -636,6 +780,13 @@ def build(n):
 def statements(n, m):
     out = []
     used = []
+    targets_at = {(r, k) for (r, k, tile, hp, gun, hangar) in m["place"]}
+    for (r, k, kind, hp, period, script) in m.get("flyers", []):
+        if (r, k) in targets_at:
+            raise SystemExit("mission %d: flyer cell %d,%d holds a target" % (n, r, k))
+        out.append("hangar %d,%d enemy %d hp %d period %d script %s   # flyers" % (r, k, kind, hp, period, script))
+        if script not in used:
+            used.append(script)
     for (r, k, tile, hp, gun, hangar) in m["place"]:
         cell = "%d,%d" % (r, k)
         if tile in MULTI:
@@ -649,10 +800,12 @@ def statements(n, m):
                 words += ["dirs", gun["dirs"], "speed", str(gun["speed"]), "kind", str(gun["kind"])]
             if gun["aimed"]:
                 words.append("aimed")
-            words += ["period", str(gun["period"])]
+            words += ["period", str(gun["period"] + m.get("calm", 0))]
             out.append("  " + " ".join(words))
         if hangar:
             kind, ehp, period, script = hangar
+            if gun:  # a gun and a hangar in one cell share the period
+                period = gun["period"] + m.get("calm", 0)
             out.append("  hangar %s enemy %d hp %d period %d script %s" % (cell, kind, ehp, period, script))
             if script not in used:
                 used.append(script)
@@ -686,5 +839,9 @@ def write(n):
 
 
 if __name__ == "__main__":
+    for item in os.environ.get("CALM", "").split(","):
+        if item:
+            k, v = item.split("=")
+            MISSIONS[int(k)]["calm"] = int(v)
     for n in sorted(MISSIONS):
         write(n)

@@ -1,0 +1,330 @@
+// The playtest's reference pilot: sight with a reaction time, a memory of targets, a wish for
+// the frame (a bonus, an enemy ahead, the next target), and a check of the wish against what it
+// foresees of the shots and enemies it saw.
+#include "kit/pilot.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "gfx/display.h"
+#include "io/keyboard.h"
+#include "world/map.h"
+#include "world/state.h"
+
+namespace tcdata {
+
+namespace {
+
+constexpr int kShipLine = 75;  // the ship's screen line (player.y)
+constexpr int kShipSize = 16;
+constexpr int kCell = 32;
+constexpr int kViewLines = 150;
+constexpr int kTopMapY = -74;  // the view's limits over the map (the scroll's limits)
+constexpr int kBottomMapY = 928;
+constexpr int kLeftX = -1;  // the ship's limits on the screen
+constexpr int kRightX = 308;
+
+// Targets.
+constexpr int kAimOffset = 10;     // the ship's left edge within the target's column
+constexpr int kAimSlack = 2;       // close enough: the ship moves 3 pixels a frame
+constexpr int kAheadLimit = 100;   // a target further ahead than this is flown towards first
+constexpr int kShotReach = 10;     // a target whose centre is this far ahead is shot upwards
+constexpr int kPassBeyond = 30;    // in line, the ship flies this far past the target's centre
+constexpr int kGiveUpFrames = 900; // frames on one target before trying another for a while
+constexpr int kBanFrames = 300;
+// Enemies ahead this far (lines above the ship) and no further off to the side are hunted.
+constexpr int kHuntNear = 8;
+constexpr int kHuntFar = 66;
+constexpr int kHuntWidth = 110;
+// Bonuses this far above or below the ship's line and off to the side are gone for.
+constexpr int kBonusAbove = 110;
+constexpr int kBonusBelow = 40;
+constexpr int kBonusWidth = 150;
+
+// Foresight.
+constexpr int kHorizon = 24;       // frames foreseen for each plan
+constexpr int kSwerveFrames = 8;   // a swerve: another direction for this long, then the wish
+constexpr int kShotMargin = 3;     // pixels kept clear of a shot's box
+constexpr int kEnemyMargin = 5;    // and of an enemy's ram distance
+constexpr int kRamDistance = 15;
+constexpr int kCloseGap = 8;       // a plan passing closer than this early on is less welcome
+constexpr int kCloseFrames = 14;
+constexpr int kInvisibleSafe = 20; // invisible for at least this long: nothing can hit the ship
+
+// The eight directions clockwise from Up, as key bits, with their velocities.
+constexpr uint8_t kCompass[8] = {kKeyUp,   kKeyUp | kKeyRight,  kKeyRight, kKeyDown | kKeyRight,
+                                 kKeyDown, kKeyDown | kKeyLeft, kKeyLeft,  kKeyUp | kKeyLeft};
+constexpr int kCompassVx[8] = {0, 3, 3, 3, 0, -3, -3, -3};
+constexpr int kCompassVy[8] = {-3, -3, 0, 3, 3, 3, 0, -3};
+
+int compassIndex(uint8_t dirs) {
+  for (int i = 0; i < 8; ++i)
+    if (kCompass[i] == dirs) return i;
+  return -1;
+}
+
+int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+int viewTop() { return static_cast<int>(scrollOffset) / 40 - 500; }  // mapY of the coming frame
+int aimX(int cell) { return kCell * ((cell - 1) % 10) + kAimOffset; }
+int centreLine(int cell) { return kCell * ((cell - 1) / 10) + kCell / 2; }
+
+// The slots of table whose object shows in the play area (w x h: the sprite's size).
+template <typename Table>
+void lookAt(const Table& table, int w, int h, std::vector<int>& slots) {
+  slots.clear();
+  for (int i = 1; i <= Table::kUsable; ++i) {
+    if (!table.active[i]) continue;
+    const GameObject& o = table.slot[i];
+    if (o.x > -w && o.x < 320 && o.y > -h && o.y < kViewLines) slots.push_back(i);
+  }
+}
+
+}  // namespace
+
+Pilot::Pilot() = default;
+
+void Pilot::look(Sight& sight) const {
+  sight.mapY = viewTop();
+  sight.shots.clear();
+  sight.enemies.clear();
+  sight.bonuses.clear();
+  sight.standing.clear();
+  std::vector<int> slots;
+  auto take = [&](auto& table, int w, int h, std::vector<Seen>& into) {
+    lookAt(table, w, h, slots);
+    for (int i : slots) {
+      const GameObject& o = table.slot[i];
+      into.push_back({o.x, o.y + sight.mapY, o.vx, o.vy, o.width, o.height});
+    }
+  };
+  take(enemyShots, 4, 4, sight.shots);
+  take(enemies, 16, 16, sight.enemies);
+  take(bonuses, 16, 16, sight.bonuses);
+  sight.firstRow = std::max(0, floorDiv(sight.mapY, kCell));
+  sight.lastRow = std::min(31, floorDiv(sight.mapY + kViewLines - 1, kCell));
+  for (int r = sight.firstRow; r <= sight.lastRow; ++r) {
+    for (int k = 0; k < 10; ++k) {
+      const int c = 10 * r + k + 1;
+      if (mapTargetLink[c] != 0 || mapTargetHp[c] > 0) sight.standing.push_back(c);
+    }
+  }
+}
+
+void Pilot::remember(const Sight& sight) {
+  for (int r = sight.firstRow; r <= sight.lastRow; ++r)
+    for (int k = 0; k < 10; ++k) known_[10 * r + k + 1] = false;
+  for (int c : sight.standing) known_[c] = true;
+}
+
+int Pilot::chooseGoal() const {
+  const int x = player.x;
+  const int ship = viewTop() + kShipLine;
+  int best = 0;
+  long bestCost = 0;
+  for (int c = 1; c <= kMapCells; ++c) {
+    if (!known_[c] || c == bannedCell_) continue;
+    const int centre = centreLine(c);
+    long vertical = 0;
+    if (centre < ship - kAheadLimit) vertical = ship - kAheadLimit - centre;
+    if (centre > ship - kShotReach) vertical = 2L * (centre - (ship - kShotReach));  // backwards
+    const long cost = std::labs(aimX(c) - x) + vertical;
+    if (best == 0 || cost < bestCost) {
+      best = c;
+      bestCost = cost;
+    }
+  }
+  if (best == 0 && bannedCell_ != 0 && known_[bannedCell_]) best = bannedCell_;
+  return best;
+}
+
+// Flies to the chosen target, lines the ship up with its column and fires along it; with no
+// target known, flies up the map (and back down once the top is reached).
+Pilot::Wish Pilot::targetWish() {
+  if (bannedFrames_ > 0 && --bannedFrames_ == 0) bannedCell_ = 0;
+  if (goal_ == 0 || !known_[goal_]) {
+    goal_ = chooseGoal();
+    framesOnGoal_ = 0;
+  } else if (++framesOnGoal_ > kGiveUpFrames) {
+    bannedCell_ = goal_;
+    bannedFrames_ = kBanFrames;
+    goal_ = chooseGoal();
+    framesOnGoal_ = 0;
+  }
+  Wish w;
+  const int top = viewTop();
+  if (goal_ == 0) {
+    if (top <= kTopMapY + 10) sweep_ = 1;
+    if (top >= kBottomMapY - 30) sweep_ = 0;
+    w.dirs = sweep_ == 0 ? kKeyUp : kKeyDown;
+    w.fire = true;
+    return w;
+  }
+  const int dx = aimX(goal_) - player.x;
+  const int centre = centreLine(goal_);
+  const int ship = top + kShipLine;
+  if (std::abs(dx) > kAimSlack) {
+    const uint8_t side = dx > 0 ? kKeyRight : kKeyLeft;
+    if (centre < ship - kAheadLimit) {
+      w.dirs = kKeyUp | side;
+    } else if (centre > ship + kAheadLimit / 2) {
+      w.dirs = kKeyDown | side;
+    } else {
+      w.dirs = side;
+      // A level shot: fire when a known target stands in the ship's row on that side.
+      const int line = ship - 8;
+      const int row = line >= -15 ? (line + 16) / 32 : -1;
+      const int column = player.x / kCell;
+      for (int k = 0; k < 10 && row >= 0 && row <= 31 && !w.fire; ++k)
+        w.fire = ((dx > 0 && k > column) || (dx < 0 && k < column)) && known_[10 * row + k + 1];
+    }
+  } else {
+    // In line: pass over the target and back, shooting ahead, so that the ship never hovers
+    // where the target's gun or hangar puts its shots and enemies.
+    if (centre >= ship + kPassBeyond) upward_ = false;
+    if (centre <= ship - kPassBeyond) upward_ = true;
+    w.dirs = upward_ ? kKeyUp : kKeyDown;
+    w.fire = true;
+  }
+  return w;
+}
+
+// Goes for a bonus it can reach: up (or down) towards its line while closing in from the side.
+bool Pilot::bonusWish(const Sight& sight, Wish& w) const {
+  const int top = viewTop();
+  const int age = kReactionFrames;
+  int bestDistance = 0;
+  bool found = false;
+  for (const Seen& b : sight.bonuses) {
+    const int bx = b.x + b.vx * age;
+    const int by = b.y + b.vy * age - top;  // on the screen now
+    const int dx = bx - player.x - 3;       // centre on centre
+    const int above = kShipLine - by;
+    if (above > kBonusAbove || -above > kBonusBelow || std::abs(dx) > kBonusWidth) continue;
+    if (std::abs(dx) > std::abs(above) + 24) continue;  // it would pass before the ship got there
+    const int distance = std::abs(dx) + std::abs(above);
+    if (found && distance >= bestDistance) continue;
+    found = true;
+    bestDistance = distance;
+    uint8_t dirs = 0;
+    if (above > 4) dirs = kKeyUp;
+    if (above < -kShipSize + 4) dirs = kKeyDown;
+    if (dx > 2) dirs |= kKeyRight;
+    if (dx < -2) dirs |= kKeyLeft;
+    if (dirs == 0) dirs = kKeyUp;
+    w.dirs = dirs;
+    w.fire = (dirs & (kKeyLeft | kKeyRight)) == 0;
+  }
+  return found;
+}
+
+// Lines the ship up below the nearest enemy ahead and fires up at it.
+bool Pilot::huntWish(const Sight& sight, Wish& w) const {
+  const int top = viewTop();
+  const int age = kReactionFrames;
+  bool found = false;
+  int bestY = 0, bestX = 0;
+  for (const Seen& e : sight.enemies) {
+    const int ex = e.x + e.vx * age;
+    const int ey = e.y + e.vy * age - top;
+    const int ahead = kShipLine - ey;
+    if (ahead < kHuntNear || ahead > kHuntFar || std::abs(ex - player.x) > kHuntWidth) continue;
+    if (!found || ey > bestY) {
+      found = true;
+      bestY = ey;
+      bestX = ex;
+    }
+  }
+  if (!found) return false;
+  const int dx = bestX + 2 - player.x;
+  w.dirs = kKeyUp;
+  if (dx > 4) w.dirs |= kKeyRight;
+  if (dx < -4) w.dirs |= kKeyLeft;
+  w.fire = true;
+  return true;
+}
+
+Pilot::Wish Pilot::wish(const Sight& sight) {
+  Wish target = targetWish();  // keeps the goal up to date every frame
+  Wish w;
+  if (bonusWish(sight, w) || huntWish(sight, w)) return w;
+  return target;
+}
+
+// The direction to fly: the wished one when what the pilot saw leaves it clear for the coming
+// frames, else the nearest direction (or a short swerve before the wish) that is clear, else the
+// one least exposed, the soonest dangers counting most. Danger: the shots and enemies seen, flown
+// on in a straight line.
+uint8_t Pilot::safeDirection(const Sight& sight, uint8_t wanted) const {
+  if (shipVisible == 0 && invisTimer > kInvisibleSafe) return wanted;
+  const int want = compassIndex(wanted);
+  const int current = compassIndex(static_cast<uint8_t>(lastKeys & 0x0F));
+  const int top = viewTop();
+  int bestCost = 0, bestDir = want;
+  bool haveBest = false;
+  for (int d = 0; d < 8; ++d) {
+    for (int swerve : {kHorizon, kSwerveFrames}) {
+      if (d == want && swerve != kHorizon) continue;
+      int sx = player.x, mapY = top;
+      long exposure = 0;
+      int closest = 1 << 20;
+      for (int k = 1; k <= kHorizon; ++k) {
+        const int dir = k <= swerve ? d : want;
+        sx = std::clamp(sx + kCompassVx[dir], kLeftX, kRightX);
+        mapY = std::clamp(mapY + kCompassVy[dir], kTopMapY, kBottomMapY);
+        const int sy = mapY + kShipLine;
+        const int t = kReactionFrames + k;
+        bool hit = false;
+        for (const Seen& s : sight.shots) {
+          const int dx = s.x + s.vx * t - sx, dy = s.y + s.vy * t - sy;
+          if (dx > -(s.w + kShotMargin) && dx < kShipSize + kShotMargin && dy > -(s.h + kShotMargin) &&
+              dy < kShipSize + kShotMargin) {
+            hit = true;
+            break;
+          }
+          if (k <= kCloseFrames) {
+            const int gx = dx >= kShipSize ? dx - kShipSize : (dx <= -s.w ? -s.w - dx : 0);
+            const int gy = dy >= kShipSize ? dy - kShipSize : (dy <= -s.h ? -s.h - dy : 0);
+            closest = std::min(closest, std::max(gx, gy));
+          }
+        }
+        for (size_t e = 0; e < sight.enemies.size() && !hit; ++e) {
+          const Seen& o = sight.enemies[e];
+          const int dx = o.x + o.vx * t - sx, dy = o.y + o.vy * t - sy;
+          hit = std::abs(dx) < kRamDistance + kEnemyMargin && std::abs(dy) < kRamDistance + kEnemyMargin;
+        }
+        if (hit) exposure += kHorizon + 1 - k;
+      }
+      const int turn = std::min(std::abs(d - want), 8 - std::abs(d - want));
+      long cost = 100 * exposure + 10 * turn + (swerve == kHorizon ? 0 : 3) + (d == current ? 0 : 1);
+      if (exposure == 0 && closest < kCloseGap) cost += 2 * (kCloseGap - closest);
+      if (!haveBest || cost < bestCost) {
+        haveBest = true;
+        bestCost = static_cast<int>(cost);
+        bestDir = d;
+      }
+    }
+  }
+  return kCompass[bestDir];
+}
+
+uint8_t Pilot::nextKeys() {
+  look(sights_[seen_ % kReactionFrames]);
+  ++seen_;
+  // The oldest page kept is the one the pilot reacts to now; before it has seen that many, it has
+  // seen nothing yet.
+  static const Sight kNothing;
+  const Sight& sight = seen_ < kReactionFrames ? kNothing : sights_[seen_ % kReactionFrames];
+  remember(sight);
+  const Wish w = wish(sight);
+  const uint8_t dirs = safeDirection(sight, w.dirs);
+  const bool fire = dirs == w.dirs ? w.fire : (dirs & (kKeyUp | kKeyDown)) != 0;
+  uint8_t keys = static_cast<uint8_t>(dirs | (fire ? kKeySpace : 0));
+  // The player step applies a direction only when the key byte changes; when the byte asked for
+  // equals the last one but the ship flies elsewhere (as at a mission's start), change the Fire bit.
+  const int i = compassIndex(dirs);
+  if (keys == lastKeys && (player.vx != kCompassVx[i] || player.vy != kCompassVy[i])) keys ^= kKeySpace;
+  return keys;
+}
+
+}  // namespace tcdata

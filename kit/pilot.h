@@ -1,0 +1,59 @@
+// The reference pilot of the playtest: it plays a mission as a fair person would. It sees only
+// what the shown page shows (ships, shots, enemies, bonuses, the ground targets in view), and
+// only as it was kReactionFrames frames before (its reaction time); it remembers the targets it
+// has seen, flies to them and shoots along their column, hunts enemies ahead, picks up bonuses,
+// and keeps clear of the shots and enemies it saw by foreseeing their straight flight. It knows
+// its own ship as it flies it. Everything it does follows from the game state, so it plays the
+// same game every time for a given data set.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace tcdata {
+
+constexpr int kReactionFrames = 12;  // about 170 ms at 70 frames a second
+
+class Pilot {
+ public:
+  Pilot();
+  // Takes in the page just shown and returns the key byte (Up 01h, Down 02h, Right 04h, Left 08h,
+  // Space 10h) for the coming frame.
+  uint8_t nextKeys();
+
+ private:
+  struct Seen {  // one object as seen: x on the screen, y over the map, velocity over the map
+    int x, y, vx, vy, w, h;
+  };
+  struct Sight {  // one shown page
+    int mapY = 0;
+    std::vector<Seen> shots, enemies, bonuses;
+    std::vector<int> standing;  // target cells in view that stand
+    int firstRow = 0, lastRow = -1;
+  };
+  struct Wish {  // what the pilot wants to do this frame
+    uint8_t dirs = 0;
+    bool fire = false;
+  };
+
+  void look(Sight& sight) const;
+  void remember(const Sight& sight);
+  Wish wish(const Sight& sight);
+  Wish targetWish();
+  bool bonusWish(const Sight& sight, Wish& w) const;
+  bool huntWish(const Sight& sight, Wish& w) const;
+  uint8_t safeDirection(const Sight& sight, uint8_t wanted) const;
+  int chooseGoal() const;
+
+  std::array<Sight, kReactionFrames> sights_;
+  int seen_ = 0;  // pages taken in
+  std::array<bool, 321> known_{};  // targets seen standing and not seen fallen since
+  int goal_ = 0;
+  int framesOnGoal_ = 0;
+  int bannedCell_ = 0;
+  int bannedFrames_ = 0;
+  bool upward_ = true;  // in line with the target: passing it upwards (else downwards)
+  int sweep_ = 0;  // with no target known: 0 flying up, 1 flying down
+};
+
+}  // namespace tcdata

@@ -1,0 +1,178 @@
+// The playtest: missions played in-process by the reference pilot, counted and tabled.
+#include "kit/playtest.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iomanip>
+#include <sstream>
+
+#include "flow/main_loop.h"
+#include "flow/title.h"
+#include "io/keyboard.h"
+#include "kit/common.h"
+#include "kit/formats.h"
+#include "kit/in_process.h"
+#include "kit/pilot.h"
+#include "world/state.h"
+
+namespace tcdata {
+
+namespace {
+
+constexpr int kFramesPerSecond = 70;
+
+// Objects of table that show in the play area.
+template <typename Table>
+int onScreen(const Table& table, int w, int h) {
+  int n = 0;
+  for (int i = 1; i <= Table::kUsable; ++i) {
+    const GameObject& o = table.slot[i];
+    n += table.active[i] && o.x > -w && o.x < 320 && o.y > -h && o.y < 150;
+  }
+  return n;
+}
+
+std::string kinds(const std::array<int, 4>& n) {
+  std::ostringstream s;
+  s << n[0] + n[1] + n[2] + n[3] << " (" << n[0] << " " << n[1] << " " << n[2] << " " << n[3] << ")";
+  return s.str();
+}
+
+std::string fixed1(double v) {
+  std::ostringstream s;
+  s << std::fixed << std::setprecision(1) << v;
+  return s.str();
+}
+
+// A path that still names the same file after the playtest has entered the data set's directory.
+std::string absolutePath(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char here[4096];
+  if (getcwd(here, sizeof here) == nullptr) throw Error("cannot tell the current directory");
+  return std::string(here) + "/" + path;
+}
+
+}  // namespace
+
+MissionReport playtestMission(int n, bool demo, int frameLimit) {
+  const std::string missing = setUpGameInProcess();
+  if (!missing.empty()) throw Error("the data set has no " + missing);
+  if (access(("mapl" + std::to_string(n)).c_str(), R_OK) != 0)
+    throw Error("the data set has no mapl" + std::to_string(n));
+  startMissionInProcess(static_cast<uint8_t>(n));
+  credits = kPlaytestCredits;
+  MissionReport r;
+  r.mission = n;
+  r.targets = targetsLeft;
+  Pilot pilot;
+  long shots = 0, enemiesSeen = 0;
+  while (targetsLeft != 0 && r.frames < frameLimit) {
+    if (demo) {
+      // The demo game's frame reads its key byte halfway, for the next frame to act on.
+      demoFrameBeforeKeys();
+      const uint8_t keys = pilot.nextKeys();
+      keyBits = keys;
+      r.keys.push_back(keys);
+      demoFrameAfterKeys();
+    } else {
+      const uint8_t keys = pilot.nextKeys();
+      keyBits = keys;
+      r.keys.push_back(keys);
+      playFrame();
+    }
+    ++r.frames;
+    const int s = onScreen(enemyShots, 4, 4), e = onScreen(enemies, 16, 16);
+    shots += s;
+    enemiesSeen += e;
+    r.shotsPeak = std::max(r.shotsPeak, s);
+    r.enemiesPeak = std::max(r.enemiesPeak, e);
+  }
+  r.won = targetsLeft == 0;
+  r.timePoints = missionTime;
+  r.shotHits = static_cast<int>(playTally.shotHits);
+  r.rams = static_cast<int>(playTally.rams);
+  r.creditsUsed = kPlaytestCredits - credits;
+  if (r.frames > 0) {
+    r.shotsMean = static_cast<double>(shots) / r.frames;
+    r.enemiesMean = static_cast<double>(enemiesSeen) / r.frames;
+  }
+  for (int k = 0; k < 4; ++k) {
+    r.dropped[k] = static_cast<int>(playTally.dropped[k]);
+    r.taken[k] = static_cast<int>(playTally.taken[k]);
+  }
+  return r;
+}
+
+void printPlaytest(const std::vector<MissionReport>& reports, const std::array<int, 3>& cfg, std::ostream& out) {
+  out << "mission  won  frames  time  lost  shots  rams  credits  eshots avg/peak  enemies avg/peak"
+         "  bonuses dropped  taken\n";
+  int lost = 0, used = 0, extra = 0;
+  bool allWon = true;
+  for (const MissionReport& r : reports) {
+    char line[200];
+    std::snprintf(line, sizeof line, "%7d  %-3s  %6d  %4d  %4d  %5d  %4d  %7d  %6s / %-6d  %7s / %-6d  %-15s  %s\n",
+                  r.mission, r.won ? "yes" : "NO", r.frames, r.timePoints, r.shipsLost(), r.shotHits, r.rams,
+                  r.creditsUsed, fixed1(r.shotsMean).c_str(), r.shotsPeak, fixed1(r.enemiesMean).c_str(),
+                  r.enemiesPeak, kinds(r.dropped).c_str(), kinds(r.taken).c_str());
+    out << line;
+    lost += r.shipsLost();
+    extra += r.taken[0];
+    if (r.mission >= cfg[0] && r.mission <= cfg[1]) {
+      used += r.creditsUsed;
+      allWon = allWon && r.won;
+    }
+  }
+  out << "bonuses by kind: extra ship, invisibility, bomb, super gun\n";
+  out << "all: " << lost << " ships lost, " << extra << " extra ships taken\n";
+  out << "whole game (cfg: missions " << cfg[0] << ".." << cfg[1] << ", " << cfg[2] << " credits): ";
+  if (allWon && used <= cfg[2]) {
+    out << "won, " << used << " credit(s) used, " << cfg[2] - used << " to spare\n";
+  } else {
+    out << "lost (" << used << " credit(s) needed)\n";
+  }
+}
+
+int parTime(int timePoints) { return (timePoints / 10 + 1) * 10; }
+
+int playtest(const std::string& dir, const std::vector<int>& missions, const PlaytestFiles& files,
+             int demoSeconds, std::ostream& out) {
+  const std::string keysPath = absolutePath(files.keys), parPath = absolutePath(files.par);
+  if (chdir(dir.c_str()) != 0) throw Error(dir + ": cannot enter the directory");
+  std::array<int, 3> cfg = {1, 10, 3};
+  if (fileExists("cfg")) {
+    Issues issues;
+    const Config c = readConfig(readFile("cfg"), "cfg", issues);
+    cfg = {c.firstMission, c.lastMission, c.credits};
+  }
+  std::vector<int> list = missions;
+  if (list.empty()) {
+    for (int n = 1; n <= 10; ++n)
+      if (fileExists("mapl" + std::to_string(n))) list.push_back(n);
+  }
+  if (list.empty()) throw Error(dir + ": no mission files");
+  if (!files.keys.empty() && list.size() != 1) throw Error("--keys needs exactly one mission");
+  const bool demo = demoSeconds > 0;
+  const int limit = demo ? demoSeconds * kFramesPerSecond : kPlaytestFrameLimit;
+  std::vector<MissionReport> reports;
+  bool allWon = true;
+  for (int n : list) {
+    reports.push_back(playtestMission(n, demo, limit));
+    allWon = allWon && reports.back().won;
+  }
+  printPlaytest(reports, cfg, out);
+  if (!keysPath.empty()) writeFile(keysPath, reports.front().keys);
+  if (!parPath.empty()) {
+    if (reports.size() != 10 || !allWon) throw Error("--par needs all ten missions, each won");
+    std::ostringstream text;
+    text << "# Par times: the \"best\" a new player starts with, one a mission 1..10, in time points.\n"
+            "# Written by tcdata playtest --par: the reference pilot's times rounded up to the next ten\n"
+            "# above them, so that a good player can beat them.\n";
+    for (const MissionReport& r : reports) text << parTime(r.timePoints) << (r.mission == 10 ? "\n" : " ");
+    const std::string t = text.str();
+    writeFile(parPath, Bytes(t.begin(), t.end()));
+  }
+  return allWon || demo ? 0 : 1;
+}
+
+}  // namespace tcdata

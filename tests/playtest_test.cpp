@@ -1,0 +1,172 @@
+// The data kit's playtest: its figures on small missions made here, the difficulty curve of the
+// built free data set, the set's par times and its demo.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kit/common.h"
+#include "kit/formats.h"
+#include "kit/playtest.h"
+#include "tests/support/program_run.h"
+#include "world/state.h"
+
+namespace {
+
+const std::string kDataSet = std::string(TCGAME_BUILD_DIR) + "/data/dataset";
+constexpr int kShipStartCell = 295;  // row 29, column 4: the ship starts below it at x 150
+
+// A data set of the built set's sprite banks and font with mission 1 made by the test.
+std::string missionFixture(const tcdata::Mission& mission) {
+  const std::string dir = makeTempDir();
+  for (const char* name : {"blocks.spr", "ships.spr", "vantr.fnt"})
+    tcdata::writeFile(dir + "/" + name, tcdata::readFile(kDataSet + "/" + name));
+  tcdata::writeFile(dir + "/mapl1", tcdata::writeMission(mission));
+  return dir;
+}
+
+tcdata::MissionReport play(const std::string& dir, int frameLimit = tcdata::kPlaytestFrameLimit) {
+  EXPECT_EQ(chdir(dir.c_str()), 0);
+  return tcdata::playtestMission(1, false, frameLimit);
+}
+
+TEST(PlaytestFixture, ATargetInTheLineOfFireFallsToTheFirstShot) {
+  tcdata::Mission m;
+  m.targetHp[kShipStartCell - 1] = 1;
+  const tcdata::MissionReport r = play(missionFixture(m));
+  // The pilot has seen nothing yet and flies on up, firing: the shot leaves in frame 1 and, at
+  // 9 lines a frame over the map, reaches the target's row in frame 3.
+  EXPECT_TRUE(r.won);
+  EXPECT_EQ(r.targets, 1);
+  EXPECT_EQ(r.frames, 3);
+  EXPECT_EQ(r.timePoints, 0);
+  EXPECT_EQ(r.shipsLost(), 0);
+  EXPECT_EQ(r.shotsPeak, 0);
+}
+
+TEST(PlaytestFixture, HitsFromAGunOnThePathAreCountedAsTheGameCountsShips) {
+  tcdata::Mission m;
+  // A tough gun straight up the ship's path, firing down and aimed on every spawning pass.
+  for (int cell : {265, 266, 275}) {
+    m.targetHp[cell - 1] = 120;
+    m.shotDirs[cell - 1] = 0x20 | 0x04 | 0x08;  // down, down-left, down-right
+    m.shotSpeed[cell - 1] = 2;
+    m.shotKind[cell - 1] = 2;
+    m.aimed[cell - 1] = 1;
+  }
+  const tcdata::MissionReport r = play(missionFixture(m), 3000);
+  EXPECT_GT(r.shotHits, 0);
+  EXPECT_EQ(r.rams, 0) << "no enemies in this mission";
+  EXPECT_GT(r.shotsPeak, 0);
+  EXPECT_GT(r.shotsMean, 0);
+  EXPECT_EQ(r.enemiesPeak, 0);
+  // Every hit cost one ship of the count (20 at the start, 20 more with each credit).
+  EXPECT_EQ(r.shotHits, 20 - ships + 20 * r.creditsUsed);
+}
+
+TEST(PlaytestFixture, TheSameDataSetPlaysTheSameGame) {
+  tcdata::Mission m;
+  m.targetHp[kShipStartCell - 1 - 60] = 5;
+  m.shotDirs[kShipStartCell - 1 - 60] = 0xFF;
+  m.shotSpeed[kShipStartCell - 1 - 60] = 2;
+  m.shotKind[kShipStartCell - 1 - 60] = 3;
+  const std::string dir = missionFixture(m);
+  const tcdata::MissionReport a = play(dir), b = play(dir);
+  EXPECT_EQ(a.keys, b.keys);
+  EXPECT_EQ(a.shotHits, b.shotHits);
+}
+
+// The built set: every mission won by the pilot along the curve its README promises.
+class BuiltDataSet : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_EQ(chdir(kDataSet.c_str()), 0) << "no built data set in " << kDataSet;
+    for (int n = 1; n <= 10; ++n) reports_.push_back(tcdata::playtestMission(n));
+  }
+  static std::vector<tcdata::MissionReport> reports_;
+};
+std::vector<tcdata::MissionReport> BuiltDataSet::reports_;
+
+TEST_F(BuiltDataSet, EveryMissionIsWonAlongTheCurve) {
+  ASSERT_EQ(reports_.size(), 10u);
+  std::ostringstream table;
+  tcdata::printPlaytest(reports_, {1, 10, 3}, table);
+  int lostInFirstSeven = 0, credits = 0;
+  for (const tcdata::MissionReport& r : reports_) {
+    EXPECT_TRUE(r.won) << "mission " << r.mission << "\n" << table.str();
+    if (r.mission > 1) {
+      EXPECT_GE(r.shipsLost(), reports_[r.mission - 2].shipsLost()) << "mission " << r.mission;
+    }
+    if (r.mission <= 7) lostInFirstSeven += r.shipsLost();
+    credits += r.creditsUsed;
+  }
+  EXPECT_LE(reports_[0].shipsLost(), 3) << table.str();
+  EXPECT_GE(reports_[9].shipsLost(), 20) << table.str();
+  EXPECT_LE(reports_[9].shipsLost(), 40) << table.str();
+  EXPECT_LT(lostInFirstSeven, 7 * 20);
+  tcdata::Issues issues;
+  const tcdata::Config cfg = tcdata::readConfig(tcdata::readFile("cfg"), "cfg", issues);
+  EXPECT_LT(credits, cfg.credits) << "the whole game is won with credits to spare\n" << table.str();
+}
+
+TEST_F(BuiltDataSet, TheTableInTheDataReadmeIsTrue) {
+  tcdata::Issues issues;
+  const tcdata::Config cfg = tcdata::readConfig(tcdata::readFile("cfg"), "cfg", issues);
+  std::ostringstream table;
+  tcdata::printPlaytest(reports_, {cfg.firstMission, cfg.lastMission, cfg.credits}, table);
+  const std::vector<uint8_t> readme = tcdata::readFile(std::string(TCGAME_SOURCE_DIR) + "/data/README.md");
+  EXPECT_NE(std::string(readme.begin(), readme.end()).find(table.str()), std::string::npos)
+      << "data/README.md should hold this table:\n" << table.str();
+}
+
+TEST_F(BuiltDataSet, EachBonusKindDropsInTheFirstThreeMissions) {
+  for (int kind = 0; kind < 4; ++kind) {
+    int dropped = 0;
+    for (int n = 0; n < 3; ++n) dropped += reports_[n].dropped[kind];
+    EXPECT_GT(dropped, 0) << "bonus kind " << kind;
+  }
+}
+
+TEST_F(BuiltDataSet, ParTimesAreTimesThePilotBeats) {
+  tcdata::Issues issues;
+  const std::array<uint16_t, 10> par = tcdata::readBest(tcdata::readFile("best"), "best", issues);
+  EXPECT_FALSE(issues.hasErrors());
+  for (int n = 0; n < 10; ++n) {
+    EXPECT_GT(par[n], reports_[n].timePoints) << "mission " << n + 1;
+    EXPECT_EQ(par[n], tcdata::parTime(reports_[n].timePoints))
+        << "mission " << n + 1 << ": tcdata playtest build/data/dataset --par data/best.txt makes them anew";
+  }
+}
+
+// The demo: about a minute of the pilot's mission 1, then an Esc byte; the real program, left
+// alone, shows the title, plays the demo and comes back to the title by itself.
+TEST(BuiltDemo, EndsWithAnEscByteAndTheTitleComesBack) {
+  const std::vector<uint8_t> demo = tcdata::readFile(kDataSet + "/demo");
+  ASSERT_FALSE(demo.empty());
+  EXPECT_GE(demo.back(), 0x40);
+  EXPECT_GE(demo.size(), 45u * 70u);
+  EXPECT_LE(demo.size(), 70u * 70u);
+  for (size_t i = 0; i + 1 < demo.size(); ++i) ASSERT_LT(demo[i], 0x40) << "an early end at frame " << i;
+
+  const std::string dir = makeTempDir();
+  const std::string trace = dir + "/trace.txt";
+  const long stopAt = 3000 + static_cast<long>(demo.size()) + 1500;
+  const ProgramResult run = runProgram(TCGAME_BINARY, {},
+                                       {{"TCGAME_VIDEO", "none"}, {"TCGAME_AUDIO", "none"},
+                                        {"TCGAME_STOP_AT", std::to_string(stopAt)}, {"TCGAME_TRACE", trace},
+                                        {"XDG_DATA_HOME", dir}},
+                                       dir);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  int demoPages = 0;
+  bool titleAfterDemo = false;
+  for (const std::string& line : readLines(trace)) {
+    if (line.find(" screen=demo ") != std::string::npos && !titleAfterDemo) ++demoPages;
+    if (demoPages > 0 && line.find(" screen=title ") != std::string::npos) titleAfterDemo = true;
+  }
+  EXPECT_EQ(demoPages, static_cast<int>(demo.size())) << "one demo page a demo byte";
+  EXPECT_TRUE(titleAfterDemo);
+}
+
+}  // namespace
