@@ -12,8 +12,8 @@ DEV_OPTIONS = -DTCGAME_WERROR=ON -DTCGAME_TESTS=ON
 # The programs a player runs (the test suites and the benchmark are not built for them).
 PROGRAMS = tcgame tcgame-endless tcdata
 
-ROLES = play test fuzz
-.PHONY: deps $(ROLES:%=deps-%) programs build play test bench release fuzz fuzz-long asan clean
+ROLES = play test fuzz web
+.PHONY: deps $(ROLES:%=deps-%) programs build play test bench release fuzz fuzz-long asan web web-serve web-test clean
 
 deps: deps-test
 $(ROLES:%=deps-%):
@@ -61,5 +61,28 @@ asan: deps-test
 	@cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
+# The browser build: the page in build-web/ (emcc's optimizer runs under node with Debian's acorn);
+# the free data set's C++ source comes from the native data kit.
+WEB_DIR ?= build-web
+WEB_PORT ?= 8070
+export NODE_PATH := $(or $(NODE_PATH),/usr/share/nodejs)
+
+web: deps-web
+	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+	@cmake --build $(BUILD) -j $(JOBS) --target tcgame_dataset tcgame
+	@$(call configure,build-emcc,-DCMAKE_BUILD_TYPE=Release -DTCGAME_WERROR=ON \
+	  -DCMAKE_TOOLCHAIN_FILE=$$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake \
+	  -DTCGAME_WEB_DIR=$(CURDIR)/$(WEB_DIR) -DTCGAME_DATASET_CPP=$(CURDIR)/$(BUILD)/data/dataset.cpp)
+	@cmake --build build-emcc -j $(JOBS)
+	@echo "The page is in $(WEB_DIR)/ (make web-serve serves it)"
+
+web-serve: web
+	@echo "Serving the game at http://localhost:$(WEB_PORT)/ (Ctrl+C stops)"
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_DIR)
+
+# The page test in headless Chromium, against the native build's pictures of the same retraces.
+web-test: web
+	@./web/test/run.sh $(WEB_DIR) $(BUILD)
+
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz build-release
+	rm -rf $(BUILD) build-asan build-fuzz build-release build-emcc $(WEB_DIR)

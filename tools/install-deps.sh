@@ -15,7 +15,10 @@ packages_of() {
     # netpbm: kit_test checks the kit's pictures against ilbmtoppm, ppmtoilbm and pngtopnm.
     test) echo "googletest libgtest-dev libbenchmark-dev netpbm" ;;
     fuzz) echo "clang libclang-rt-dev" ;;
-    web) echo "" ;;
+    # emcc's optimizer runs under node with Debian's acorn; the page test drives Chromium through
+    # playwright-core from npm (a node that brings its own npm needs no Debian npm); python3
+    # serves the page.
+    web) echo "emscripten nodejs node-acorn chromium python3 $(command -v npm >/dev/null || echo npm)" ;;
     package) echo "dpkg-dev fakeroot file lintian desktop-file-utils appstream man-db" ;;
     *) echo "install-deps: unknown role '$1' (play, test, fuzz, web, package)" >&2; return 2 ;;
   esac
