@@ -25,12 +25,9 @@ constexpr int kSoonAfter = 10;  // a hit this many frames or fewer after the one
 
 // Objects of table that show in the play area.
 template <typename Table>
-int onScreen(const Table& table, int w, int h) {
+int onScreen(const Table& table, int size) {
   int n = 0;
-  for (int i = 1; i <= Table::kUsable; ++i) {
-    const GameObject& o = table.slot[i];
-    n += table.active[i] && o.x > -w && o.x < 320 && o.y > -h && o.y < 150;
-  }
+  for (int i = 1; i <= Table::kUsable; ++i) n += table.active[i] && showsOnScreen(table.slot[i], size, size);
   return n;
 }
 
@@ -89,7 +86,7 @@ MissionReport playtestMission(int n, bool demo, int frameLimit) {
       if (hitsSeen > 0 && r.frames - lastHit <= kSoonAfter) ++r.hitsSoonAfter;
       lastHit = r.frames;
     }
-    const int s = onScreen(enemyShots, 4, 4), e = onScreen(enemies, 16, 16);
+    const int s = onScreen(enemyShots, kShotSprite), e = onScreen(enemies, kObjectSprite);
     shots += s;
     enemiesSeen += e;
     r.shotsPeak = std::max(r.shotsPeak, s);
