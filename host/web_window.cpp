@@ -31,6 +31,7 @@ EM_JS(int, webPageTakeInput, (uint8_t* out, int capacity), {
   return Module.tcgamePage.takeInput(HEAPU8.subarray(out, out + capacity));
 });
 EM_JS(void, webPageClose, (), { Module.tcgamePage.close(); });
+EM_JS(void, webPageModeSet, (int mode, double retrace), { Module.tcgamePage.modeSet(mode, retrace); });
 
 void toCanvasPixels(const uint32_t* rgb) {
   for (int i = 0; i < kPixels; ++i) {
@@ -48,6 +49,9 @@ class PageFrontEnd : public MachineFrontEnd {
     windowPresent(scanOut);
   }
   void pumpInput() override { windowPumpEvents(); }
+  // The page notes each mode the run sets, with its retrace and time (the page test's time to
+  // the title).
+  void videoModeSet(uint8_t mode) override { webPageModeSet(mode, static_cast<double>(retraceCount())); }
 
  private:
   uint32_t scanOut[kPixels];

@@ -39,6 +39,7 @@
     retrace: -1,        // the retrace the canvas shows
     first: null,        // the first picture that was not all black: {retrace, time, rgba}
     aspect: 4 / 3,      // of the picture on the page
+    modes: [],          // the video modes the run set: {mode, retrace, time}
   };
 
   // The largest rectangle of the picture's shape (4:3, or 16:10 for square pixels) in the stage,
@@ -443,6 +444,9 @@
     },
     close: function () {},
     present: present,
+    modeSet: function (mode, retrace) {
+      picture.modes.push({ mode: mode, retrace: retrace, time: performance.now() });
+    },
     takeInput: takeInput,
     audioOpen: function () { return !!(window.AudioContext || window.webkitAudioContext); },
     audioPush: audioPush,
@@ -469,6 +473,7 @@
     input.held.clear();
     picture.first = null;
     picture.retrace = -1;
+    picture.modes = [];
     const args = params.has('arg') ? [params.get('arg')] : [];
     compileGame().then(function (wasm) {
       return createTcgame({
@@ -575,6 +580,7 @@
     frame: function () {
       return { retrace: picture.retrace, rgba: Array.from(context.getImageData(0, 0, WIDTH, HEIGHT).data) };
     },
+    get modes() { return picture.modes.slice(); },
     get firstPicture() {
       const f = picture.first;
       return f && { retrace: f.retrace, time: f.time, rgba: Array.from(f.rgba) };
