@@ -127,20 +127,35 @@ const CHROMIUM_FLAGS = ['--disable-gpu', '--disable-quic', '--no-first-run', '--
 const waitRunning = (page) => waitFor(page, 'a running game at the title',
   () => tcgame.state === 'running' && tcgame.retrace > 210);
 
+// A press of a button of the page's stand-in game controller (standard mapping).
+async function padPress(page, button, ms = 150) {
+  await page.evaluate((b) => { window.testPad.buttons[b].pressed = true; }, button);
+  await page.waitForTimeout(ms);
+  await page.evaluate((b) => { window.testPad.buttons[b].pressed = false; }, button);
+}
+
 // A browser that keeps no files for the page (private mode, full storage): said once on the page,
-// and the game plays on without saving.
+// and the game plays on without saving. The game is played with a controller this time: Start
+// starts it, Back quits.
 async function blockedStorage(browserPath, url) {
   const profile = mkdtempSync(join(tmpdir(), 'tcgame-chromium-'));
   const context = await chromium.launchPersistentContext(profile, { executablePath: browserPath, headless: true, args: CHROMIUM_FLAGS });
   try {
     await context.addInitScript(() => {
       IDBFactory.prototype.open = function () { throw new DOMException('The storage is blocked', 'SecurityError'); };
+      window.testPad = { index: 0, connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+        buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+      navigator.getGamepads = () => [window.testPad];
     });
     const page = context.pages()[0] || await context.newPage();
     await page.goto(url);
     await waitRunning(page);
-    await press(page, 'Escape');
-    await waitFor(page, 'the end of the game', () => tcgame.state === 'ended');
+    await padPress(page, 9);
+    const intro = await waitFor(page, 'the intro after Start', () => / screen=intro /.test(tcgame.lastTrace) && tcgame.lastTrace);
+    check(field(intro, 'mission') === '1', 'Start on a game controller starts a game');
+    await waitFor(page, 'play', () => / screen=play /.test(tcgame.lastTrace), null, 20000);
+    await padPress(page, 8, 300);
+    check(await waitFor(page, 'the end of the game after Back', () => tcgame.state === 'ended'), 'Back on a game controller quits');
     const end = await page.evaluate(() => ({ code: tcgame.exitCode, texts: tcgame.messages.map((m) => m.text) }));
     const said = end.texts.filter((t) => t.includes('does not let the page keep its files'));
     check(said.length === 1 && end.code === 0, `blocked storage is said once and the game plays on (${said.length} messages, exit ${end.code})`);
