@@ -217,7 +217,9 @@ bool padInputFromName(const std::string& name, PadInput& input) {
 std::string nameOfPadInput(const PadInput& input) {
   if (!input.axis) return SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(input.index));
   const char* axis = SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(input.index));
-  return (input.direction < 0 ? "-" : "+") + std::string(axis);
+  std::string name = input.direction < 0 ? "-" : "+";
+  name += axis;
+  return name;
 }
 
 void bindingsUse(const Bindings& bindings) {
