@@ -21,8 +21,8 @@ uint32_t shownPicture[kPixels];
 bool pageOpen = false;
 bool anyShown = false;
 
-EM_JS(int, webPageOpen, (const char* filter, const char* aspect), {
-  return Module.tcgamePage && Module.tcgamePage.open(UTF8ToString(filter), UTF8ToString(aspect)) ? 1 : 0;
+EM_JS(int, webPageOpen, (const char* filter, const char* aspect, double retrace), {
+  return Module.tcgamePage && Module.tcgamePage.open(UTF8ToString(filter), UTF8ToString(aspect), retrace) ? 1 : 0;
 });
 EM_JS(void, webPagePresent, (const uint32_t* rgba, double retrace, int changed), {
   Module.tcgamePage.present(changed ? HEAPU8.subarray(rgba, rgba + 320 * 200 * 4) : null, retrace);
@@ -31,7 +31,6 @@ EM_JS(int, webPageTakeInput, (uint8_t* out, int capacity), {
   return Module.tcgamePage.takeInput(HEAPU8.subarray(out, out + capacity));
 });
 EM_JS(void, webPageClose, (), { Module.tcgamePage.close(); });
-EM_JS(void, webPageModeSet, (int mode, double retrace), { Module.tcgamePage.modeSet(mode, retrace); });
 
 void toCanvasPixels(const uint32_t* rgb) {
   for (int i = 0; i < kPixels; ++i) {
@@ -49,9 +48,6 @@ class PageFrontEnd : public MachineFrontEnd {
     windowPresent(scanOut);
   }
   void pumpInput() override { windowPumpEvents(); }
-  // The page notes each mode the run sets, with its retrace and time (the page test's time to
-  // the title).
-  void videoModeSet(uint8_t mode) override { webPageModeSet(mode, static_cast<double>(retraceCount())); }
 
  private:
   uint32_t scanOut[kPixels];
@@ -61,10 +57,11 @@ PageFrontEnd pageFrontEnd;
 
 }  // namespace
 
-// The page scales the canvas (TCGAME_FILTER, TCGAME_ASPECT); the browser paces its own painting,
-// so vsync and the window's icon have no part here.
+// The run opens its window when its graphics start; the page notes when. The page scales the
+// canvas (TCGAME_FILTER, TCGAME_ASPECT); the browser paces its own painting, so vsync and the
+// window's icon have no part here.
 bool windowOpen(int, bool, std::string& error, const WindowLook& look) {
-  pageOpen = webPageOpen(look.filter.c_str(), look.aspect.c_str()) != 0;
+  pageOpen = webPageOpen(look.filter.c_str(), look.aspect.c_str(), static_cast<double>(retraceCount())) != 0;
   if (!pageOpen) {
     error = "the page has no canvas for the game";
     return false;

@@ -193,10 +193,9 @@ async function main() {
     check(samePicture(later.rgba, native.get(later.retrace)) === 0,
       `the title picture at retrace ${later.retrace} is the desktop build's picture of that retrace`);
     check(samePicture(later.rgba, new Uint8Array(320 * 200 * 3)) > 320 * 100, 'the title picture is not a black screen');
-    const ready = await page.evaluate(() => ({ running: tcgame.runningAt, title: tcgame.modes.find((m) => m.mode === 0x13) }));
-    check(ready.title !== undefined, 'the title sets the 256-colour mode');
+    const ready = await page.evaluate(() => ({ running: tcgame.runningAt, title: tcgame.opened }));
     console.log(`     after navigation: the game runs at ${Math.round(ready.running)} ms, the title screen ` +
-      `(mode 13h, retrace ${ready.title.retrace}) begins at ${Math.round(ready.title.time)} ms, its first ` +
+      `(retrace ${ready.title.retrace}) begins at ${Math.round(ready.title.time)} ms, its first ` +
       `non-black picture (retrace ${firstPicture.retrace}) shows at ${Math.round(firstPicture.time)} ms`);
 
     // A key starts a game: the mission intro, then play; Fire makes a shot.
