@@ -11,9 +11,21 @@ configure = cmake -S . -B $(1) $(2) >/dev/null
 DEV_OPTIONS = -DTCGAME_WERROR=ON -DTCGAME_TESTS=ON
 # The programs a player runs (the test suites and the benchmark are not built for them).
 PROGRAMS = tcgame tcgame-endless tcdata
+# make install: where to (DESTDIR, when set, is put in front of it).
+PREFIX ?= /usr/local
+# make deb: a Release build with Debian's hardening flags and without the test suites (CPack
+# builds every target of its folder before it packages); the programs in /usr/games, as Debian's
+# policy for games asks.
+DEB_BUILD = build-deb
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+DEB_OPTIONS = -DCMAKE_BUILD_TYPE=Release -DTCGAME_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr \
+  -DCMAKE_INSTALL_BINDIR=games \
+  "-DCMAKE_CXX_FLAGS=$(shell $(DEB_FLAGS) CXXFLAGS) $(shell $(DEB_FLAGS) CPPFLAGS)" \
+  "-DCMAKE_EXE_LINKER_FLAGS=$(shell $(DEB_FLAGS) LDFLAGS)"
 
-ROLES = play test fuzz
-.PHONY: deps $(ROLES:%=deps-%) programs build play test bench release fuzz fuzz-long asan clean
+ROLES = play test fuzz web package
+.PHONY: deps $(ROLES:%=deps-%) programs build play test bench release fuzz fuzz-long asan web web-serve web-test \
+  install deb clean
 
 deps: deps-test
 $(ROLES:%=deps-%):
@@ -61,5 +73,43 @@ asan: deps-test
 	@cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
+# The browser build: the page in build-web/ (emcc's optimizer runs under node with Debian's acorn);
+# the free data set's C++ source comes from the native data kit.
+WEB_DIR ?= build-web
+WEB_PORT ?= 8070
+export NODE_PATH := $(or $(NODE_PATH),/usr/share/nodejs)
+
+web: deps-web
+	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+	@cmake --build $(BUILD) -j $(JOBS) --target tcgame_dataset tcgame
+	@$(call configure,build-emcc,-DCMAKE_BUILD_TYPE=Release -DTCGAME_WERROR=ON \
+	  -DCMAKE_TOOLCHAIN_FILE=$$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake \
+	  -DTCGAME_WEB_DIR=$(CURDIR)/$(WEB_DIR) -DTCGAME_DATASET_CPP=$(CURDIR)/$(BUILD)/data/dataset.cpp)
+	@cmake --build build-emcc -j $(JOBS)
+	@echo "The page is in $(WEB_DIR)/ (make web-serve serves it)"
+
+web-serve: web
+	@echo "Serving the game at http://localhost:$(WEB_PORT)/ (Ctrl+C stops)"
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_DIR)
+
+# The page test in headless Chromium, against the native build's pictures of the same retraces.
+web-test: web
+	@./web/test/run.sh $(WEB_DIR) $(BUILD)
+
+# The programs, desktop entry, icons, metainfo, manual pages and documents under PREFIX.
+install: deps-play
+	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX))
+	@cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS) tcgame-desktop-files
+	@cmake --install $(BUILD)
+
+# tcgame_VERSION_ARCH.deb in this directory, then lintian's report on it (errors fail).
+deb: deps-package
+	@$(call configure,$(DEB_BUILD),$(DEB_OPTIONS))
+	@cmake --build $(DEB_BUILD) -j $(JOBS)
+	@rm -f $(DEB_BUILD)/tcgame_*.deb tcgame_*.deb
+	@cd $(DEB_BUILD) && cpack -G DEB | grep -v "^CPack: -"
+	@cp $(DEB_BUILD)/tcgame_*.deb .
+	lintian --fail-on error --info tcgame_*.deb
+
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz build-release
+	rm -rf $(BUILD) build-asan build-fuzz build-release build-emcc $(WEB_DIR) $(DEB_BUILD)

@@ -1,6 +1,6 @@
 // tcgame-fuzz-seeds DATASET OUT: the seed corpus of every fuzz target, made from the built data
 // set: its files as they are, each picture once more with a raw BODY, a best-times file, a few
-// key scripts, and the dictionary of chunk tags the picture and mission loaders search for.
+// key scripts and settings files, and the dictionary of chunk tags the picture and mission loaders search for.
 // Writes OUT/<target>/<seed> and OUT/chunks.dict.
 #include <cstdio>
 #include <filesystem>
@@ -42,6 +42,20 @@ void keyScriptSeeds(const fs::path& out) {
   put(out, "key_script", "scan-codes", bytesOf("2 +0x1e\n3 -0x1E\n7 +0x2a\n7 +0x01\n8 -esc\n10 +enter\n11 -0x9c\n"));
 }
 
+// A settings file with every section, comments, lists over lines and a slip or two.
+void settingsFileSeeds(const fs::path& out) {
+  put(out, "settings_file", "every-section",
+      bytesOf("# mine\n[window]\nscale = 4          # bigger\nfullscreen = false\nfilter = \"smooth\"\n"
+              "aspect = \"square\"\nvsync = true\n\n[sound]\nvolume = 60\ndevice = \"default\"\nlatency_ms = 40\n\n"
+              "[keys]\nup = [\"W\", \"Keypad 8\"]\ndown = [\"S\"]\nleft = [\"A\"]\nright = [\"D\"]\n"
+              "fire = [\n  \"Left Ctrl\",\n  \"X\",\n]\npause = [\"Return\"]\nquit = [\"Escape\"]\n\n"
+              "[controller]\ndead_zone = 30\nup = [\"dpup\", \"-lefty\"]\nfire = [\"a\", \"righttrigger\"]\n"
+              "quit = [\"back\"]\n"));
+  put(out, "settings_file", "slips",
+      bytesOf("[window]\nscale = = 2\nvsync = \"no\"\n[windw]\nx = 1\n[keys]\nfire = [\"Spcae\", 3]\n"
+              "[controller]\nleft = [\"lefty\"]\ndead_zone = 100\n"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,6 +79,7 @@ int main(int argc, char** argv) {
     copySeed(dataset, out, "demo", "demo");
     put(out, "best", "times", tcdata::writeBest({412, 0, 950, 1200, 65535, 3, 0, 700, 1, 30000}));
     keyScriptSeeds(out);
+    settingsFileSeeds(out);
     tcdata::writeFile((out / "chunks.dict").string(),
                       bytesOf("\"FORM\"\n\"ILBM\"\n\"BMHD\"\n\"CMAP\"\n\"BODY\"\n"));
   } catch (const std::exception& e) {

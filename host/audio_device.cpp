@@ -2,6 +2,7 @@
 // thread fills as machine time advances. The settings file picks the device, the delay (20 ms:
 // a device buffer of 256 samples, 5.3 ms, and the queue's cushion) and the loudness.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <memory>
 #include <vector>
@@ -13,6 +14,21 @@
 #include "host/settings.h"
 
 namespace {
+
+void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// SDL opens ALSA itself, whose library prints its own lines on stderr for every device it cannot
+// find; the run says in one line of its own that it has no sound. The library is the one SDL
+// loads (a process loads it once), so a handler set here is the one SDL's calls meet.
+void quietAlsa() {
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+  if (alsa == nullptr) alsa = dlopen("libasound.so.2", RTLD_NOW);
+  if (alsa == nullptr) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  const auto setHandler = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (setHandler != nullptr) setHandler(ignoreAlsaMessage);
+}
 
 // The device buffer for a delay: 256 samples at 20 ms, as a power of two.
 Uint16 deviceBufferSamples(int latencyMs) {
@@ -42,6 +58,7 @@ class DeviceOutput : public AudioOutput {
   ~DeviceOutput() override { close(); }
 
   bool open(std::string& error) {
+    quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       error = std::string("no audio device (") + SDL_GetError() + ")";
       return false;

@@ -1,6 +1,8 @@
 // Key and controller bindings and their translation into the game's scan codes.
 #include "host/bindings.h"
 
+#include <SDL.h>
+
 #include <cstdint>
 
 #include "host/keyboard_controller.h"
@@ -186,12 +188,12 @@ Bindings defaultBindings() {
   return b;
 }
 
-bool keyFromName(const std::string& name, SDL_Keycode& key) {
+bool keyFromName(const std::string& name, DesktopKey& key) {
   key = SDL_GetKeyFromName(name.c_str());
   return key != SDLK_UNKNOWN;
 }
 
-std::string nameOfKey(SDL_Keycode key) { return SDL_GetKeyName(key); }
+std::string nameOfKey(DesktopKey key) { return SDL_GetKeyName(key); }
 
 bool padInputFromName(const std::string& name, PadInput& input) {
   const bool signedName = !name.empty() && (name[0] == '+' || name[0] == '-');
@@ -215,7 +217,9 @@ bool padInputFromName(const std::string& name, PadInput& input) {
 std::string nameOfPadInput(const PadInput& input) {
   if (!input.axis) return SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(input.index));
   const char* axis = SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(input.index));
-  return (input.direction < 0 ? "-" : "+") + std::string(axis);
+  std::string name = input.direction < 0 ? "-" : "+";
+  name += axis;
+  return name;
 }
 
 void bindingsUse(const Bindings& bindings) {
@@ -223,7 +227,8 @@ void bindingsUse(const Bindings& bindings) {
   active = bindings;
 }
 
-void bindingsKey(SDL_Keycode key, SDL_Scancode position, bool down) {
+void bindingsKey(DesktopKey key, KeyPosition keyPosition, bool down) {
+  const SDL_Scancode position = static_cast<SDL_Scancode>(keyPosition);
   if (position < 0 || position >= SDL_NUM_SCANCODES) return;
   HeldKey& h = heldKeys[position];
   if (!down) {

@@ -4,10 +4,14 @@
 // handler sees only the codes it knows. A desktop key bound to nothing passes on as its own set 1
 // code, unless that code would act as one of the seven keys: those act only through a binding.
 #pragma once
-#include <SDL.h>
-
+#include <cstdint>
 #include <string>
 #include <vector>
+
+// A desktop key as SDL names it (an SDL_Keycode), and its physical position (an SDL_Scancode);
+// kept as plain integers so that the host process, which holds the bindings, needs no SDL.
+using DesktopKey = int32_t;
+using KeyPosition = int;
 
 enum GameKey { kGameUp, kGameDown, kGameLeft, kGameRight, kGameFire, kGamePause, kGameQuit, kGameKeys };
 // "up", "down", "left", "right", "fire", "pause", "quit": the names the settings file uses.
@@ -24,7 +28,7 @@ struct PadInput {
 };
 
 struct Bindings {
-  std::vector<SDL_Keycode> keys[kGameKeys];  // several desktop keys may share a game key
+  std::vector<DesktopKey> keys[kGameKeys];  // several desktop keys may share a game key
   std::vector<PadInput> pad[kGameKeys];
   int deadZone = 50;  // percent of an axis's travel that presses its key; it lets go at half that
   bool operator==(const Bindings&) const = default;
@@ -35,8 +39,8 @@ struct Bindings {
 Bindings defaultBindings();
 
 // SDL's key names ("Left Ctrl", "X", "Keypad 8"), in any case; false for a name SDL does not know.
-bool keyFromName(const std::string& name, SDL_Keycode& key);
-std::string nameOfKey(SDL_Keycode key);
+bool keyFromName(const std::string& name, DesktopKey& key);
+std::string nameOfKey(DesktopKey key);
 // SDL's button names ("a", "start", "dpup"), and "+axis" / "-axis" for the axes ("-lefty",
 // "+righttrigger"; a trigger without a sign is its + way).
 bool padInputFromName(const std::string& name, PadInput& input);
@@ -49,7 +53,7 @@ void bindingsUse(const Bindings& bindings);
 // means in the desktop's layout (it picks the binding), `position` the physical key (it names the
 // key while held, and gives the code of a key bound to nothing). A press of a held key is the
 // typematic repeat: it sends the make code again.
-void bindingsKey(SDL_Keycode key, SDL_Scancode position, bool down);
+void bindingsKey(DesktopKey key, KeyPosition position, bool down);
 void bindingsPadButton(int pad, int button, bool down);
 void bindingsPadAxis(int pad, int axis, int value);
 // A controller went away: what it held lets go.

@@ -3,12 +3,12 @@
 #include "host/clock.h"
 
 #include <csignal>
-#include <ctime>
 
 #include "host/interrupts.h"
 #include "host/machine_config.h"
 #include "host/machine_events.h"
 #include "host/pit.h"
+#include "host/wall_clock.h"
 
 namespace {
 
@@ -43,12 +43,6 @@ uint64_t retraceEndTime(uint64_t number) {
   return retraceTime(number) + (retraceTime(number + 1) - retraceTime(number)) / kRetraceFraction;
 }
 
-uint64_t monotonicNs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * kSecond + static_cast<uint64_t>(ts.tv_nsec);
-}
-
 // Real time: sleeps until the wall clock reaches machine time t.
 void waitForWall(uint64_t t) {
   if (!state.real) return;
@@ -58,10 +52,7 @@ void waitForWall(uint64_t t) {
     return;
   }
   if (wall >= t) return;
-  const uint64_t target = state.wallOrigin + t;
-  timespec ts{static_cast<time_t>(target / kSecond), static_cast<long>(target % kSecond)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
-  }
+  sleepUntilMonotonic(state.wallOrigin + t);
 }
 
 enum class Event { kNone, kTick, kRetraceStart, kRetraceEnd };
@@ -167,6 +158,8 @@ uint64_t retraceTime(uint64_t number) {
 bool inVerticalRetrace() { return state.now < retraceEndTime(retraceCount()); }
 
 bool machinePollRetrace() {
+  // The host's wait stood for the game running on up to the retrace: a poll that follows it at
+  // once is where the game would have been, just before the retrace began.
   if (state.pageWaitJustEnded && state.now == state.pageWaitEnd) {
     state.pageWaitJustEnded = false;
     return false;

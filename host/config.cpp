@@ -2,6 +2,7 @@
 // environment over it.
 #include "host/config.h"
 
+#include <SDL.h>
 #include <sys/stat.h>
 
 #include <algorithm>

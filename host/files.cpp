@@ -258,10 +258,20 @@ bool writeAll(int fd, const std::vector<uint8_t>& contents) {
 // only while the name is free (a hard link where the filesystem has no such rename).
 bool moveIntoPlace(const std::string& temp, const std::string& target, bool replace) {
   if (replace) return rename(temp.c_str(), target.c_str()) == 0;
+#ifdef RENAME_NOREPLACE
   if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if ((errno != EINVAL && errno != ENOSYS) || link(temp.c_str(), target.c_str()) != 0) return false;
-  unlink(temp.c_str());
-  return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+  if (link(temp.c_str(), target.c_str()) == 0) {
+    unlink(temp.c_str());
+    return true;
+  }
+  // A file system without hard links (the browser build's, which no other process shares):
+  // the name is taken only while it is free.
+  if (errno != EMLINK && errno != EPERM && errno != ENOSYS) return false;
+  struct stat st;
+  if (lstat(target.c_str(), &st) == 0 || errno != ENOENT) return false;
+  return rename(temp.c_str(), target.c_str()) == 0;
 }
 
 // Temporary file beside target (locked while it exists under its temporary name), given the

@@ -52,6 +52,24 @@ class RunEnd : public MachineFrontEnd {
 
 RunEnd runEnd;
 
+// What the desktop sees of a run opens when the game first enters a graphics mode: the note on
+// the data set, the window and the sound device. A command line that the game refuses, or a
+// start-up that stops on a missing file, opens nothing and prints only the game's own lines.
+class DesktopStart : public MachineFrontEnd {
+ public:
+  void videoModeSet(uint8_t mode) override {
+    if (mode == 0x03 || started) return;
+    started = true;
+    open();
+  }
+  bool started = false;
+
+ private:
+  static void open();
+};
+
+DesktopStart desktopStart;
+
 const char* environment(const char* name) {
   const char* v = std::getenv(name);
   return v != nullptr && v[0] != '\0' ? v : nullptr;
@@ -193,18 +211,25 @@ bool hostStart(int argc, char** argv) {
       !openOutput("TCGAME_TRACE", hostSettings.traceFile, traceFile) ||
       !openOutput("TCGAME_RECORD", hostSettings.recordFile, recordFile))
     return false;
+  installSignalHandlers();
+  if (!hostSettings.virtualClock) machineStartRealClock();
+  // A WAV file covers the whole run from machine time 0; the sound device waits for the desktop.
+  if (hostSettings.audio != "device") audioStart();
+  desktopStart.started = false;
+  machineSubscribe(&desktopStart);
+  return true;
+}
+
+void DesktopStart::open() {
   if (!hostSettings.headless) {
     std::string error;
     if (!windowOpen(hostSettings.scale, hostSettings.fullscreen, error, windowLook())) {
-      hostErrorLine("tcgame: cannot open the window: " + error + " (TCGAME_VIDEO=none runs without one)");
-      return false;
+      hostErrorLine("tcgame: cannot open the window: " + error + "; TCGAME_VIDEO=none runs without one");
+      hostExit(1);
     }
   }
-  installSignalHandlers();
-  hostConsoleLine("tcgame: using " + hostDataSetDescription());
-  if (!hostSettings.virtualClock) machineStartRealClock();
-  audioStart();
-  return true;
+  hostErrorLine("tcgame: using " + hostDataSetDescription());
+  if (hostSettings.audio == "device") audioStart();
 }
 
 [[noreturn]] void hostExit(int code) {

@@ -355,5 +355,3 @@ void speakerSamplesStop() {
   catchUp();
   stopSamples();
 }
-
-bool speakerSamplesOn() { return synth != nullptr; }

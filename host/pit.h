@@ -29,4 +29,3 @@ void pitAdvanceTo(uint64_t ns);
 // turns it on while it listens.
 void speakerSamplesStart();
 void speakerSamplesStop();
-bool speakerSamplesOn();

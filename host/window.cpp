@@ -246,6 +246,19 @@ void presentWithRenderer() {
   win->renderer = nullptr;
 }
 
+// SDL's drivers that show nothing on any screen.
+bool invisibleDriver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// With no display SDL falls back on a driver that shows nothing; a window nobody sees is only
+// what the user wants when SDL_VIDEODRIVER asks for that driver by name.
+bool invisibleUnasked() {
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  return invisibleDriver() && (asked == nullptr || SDL_strcasecmp(asked, SDL_GetCurrentVideoDriver()) != 0);
+}
+
 // Whether SDL's accelerated renderer runs on a GPU here, asked of a child process before this one
 // starts SDL's video: loading the GL driver only to find a software rasteriser would leave this
 // process with its threads and tens of megabytes for the whole run. No answer within a few
@@ -259,7 +272,7 @@ bool gpuPresent() {
     const int null = open("/dev/null", O_WRONLY);
     if (null >= 0) dup2(null, STDERR_FILENO);  // the GL driver's own notes
     char yes = '0';
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && !invisibleDriver()) {
       SDL_Window* window = SDL_CreateWindow("", 0, 0, 32, 32, SDL_WINDOW_HIDDEN);
       SDL_Renderer* renderer = window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
       if (renderer != nullptr && onGpu(renderer)) yes = '1';
@@ -331,9 +344,21 @@ WindowFrontEnd windowFrontEnd;
 bool windowOpen(int scale, bool fullscreen, std::string& error, const WindowLook& look) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT and SIGTERM are the host's
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the window surface is the CPU path itself
+  // Without a display named, SDL would look for one in every way it knows and end on a driver that
+  // shows nothing, with the system libraries' own complaints on stderr on the way.
+  if (SDL_getenv("SDL_VIDEODRIVER") == nullptr && SDL_getenv("DISPLAY") == nullptr &&
+      SDL_getenv("WAYLAND_DISPLAY") == nullptr) {
+    error = "no display to show it on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return false;
+  }
   const bool gpu = gpuPresent();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
-    error = SDL_GetError();
+    error = std::string("no display to show it on (") + SDL_GetError() + ")";
+    return false;
+  }
+  if (invisibleUnasked()) {
+    error = "no display to show it on (SDL_VIDEODRIVER=offscreen runs a window that nobody sees)";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
     return false;
   }
   win = new Window;

@@ -1,5 +1,6 @@
 // The player's settings file and the key and controller bindings: first run, reading, bad files,
 // precedence of the environment, and desktop keys reaching the game as its own scan codes.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

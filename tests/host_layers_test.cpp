@@ -22,8 +22,8 @@ const fs::path kSource = TCGAME_SOURCE_DIR;
 // The machine core: ports, VGA, timer and speaker signal, keyboard controller, interrupts, BIOS,
 // the clock, and the interface and build settings through which the layers above meet it.
 const std::set<std::string> kCore = {"ports", "vga", "vga_bulk", "pit", "audio_synth", "interrupts",
-                                     "keyboard_controller", "bios", "clock", "machine_events",
-                                     "machine_config"};
+                                     "keyboard_controller", "bios", "clock", "wall_clock",
+                                     "machine_events", "machine_config"};
 // What game code may use besides the core: the host process (start, exit, console, settings,
 // files). Front-ends (window, audio, capture, key scripts, the web page) are not among them.
 const std::set<std::string> kHostProcess = {"host", "files", "settings", "console"};

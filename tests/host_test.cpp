@@ -1070,7 +1070,7 @@ TEST(Program, StopAtEndsAHeadlessRunWithCapturesAndBest) {
   EXPECT_TRUE(std::filesystem::exists(dir + "/shots/000030.png"));
   EXPECT_FALSE(std::filesystem::exists(dir + "/shots/000031.png"));
   EXPECT_EQ(readBytes(dir + "/best").size(), 20u);
-  EXPECT_NE(r.out.find("tcgame: using"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("tcgame: using"), std::string::npos) << r.err;
 }
 
 // "best" is never lost or replaced behind the player's back: one that could not be read stays as
@@ -1243,11 +1243,11 @@ TEST(Program, SigtermEndsTheRunThroughTheShutdown) {
     _exit(91);
   }
   close(out[1]);
-  // The host's first line comes once the signal handlers are in place.
+  // The game's first line comes once the host's signal handlers are in place.
   std::string seen;
   char c;
   while (seen.find('\n') == std::string::npos && read(out[0], &c, 1) == 1) seen += c;
-  EXPECT_EQ(seen.rfind("tcgame: using", 0), 0u) << seen;
+  EXPECT_EQ(seen, "WAIT A MONENT ...\n");
   kill(child, SIGTERM);
   while (read(out[0], &c, 1) == 1) {
   }

@@ -268,7 +268,7 @@ TEST(DataSet, ALocalFileWinsNameByNameAndTheConsoleSaysSo) {
                                                {"TCGAME_STOP_AT", "1000"}}),
                                      dir);
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.out.find("current directory"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("current directory"), std::string::npos) << r.err;
   bool introOfMission2 = false;
   for (const std::string& line : readLines(dir + "/trace.txt"))
     introOfMission2 = introOfMission2 || line.find("screen=intro mission=2 ") != std::string::npos;

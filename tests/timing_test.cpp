@@ -10,6 +10,7 @@
 
 #include "flow/interludes.h"
 #include "flow/pause.h"
+#include "flow/title.h"
 #include "flow/trace.h"
 #include "gfx/display.h"
 #include "host/audio_output.h"
@@ -190,6 +191,32 @@ TEST_F(FrameTones, TheFlyOutIsHeardWholeFrom100HzUpTo180) {
   std::vector<uint16_t> tones;
   for (int i = 40; i <= 120; ++i) tones.push_back(static_cast<uint16_t>(i + 60));
   expectOneToneAFrame(steps, times(log.shown, 1, 82), tones);
+}
+
+// ---- The title's wait ---------------------------------------------------------------------------
+
+// The EGA title shows its picture, waits for a key 3001 times 3 ms (until the counter has passed
+// 3000), fades without waiting and shows page 8000 for the backdrop: with no key, that page comes
+// 9003 ms after the title's page became the picture.
+TEST(TitleWait, RunsItsThreeThousandAndOneWaits) {
+  ScopedTempDir dir;
+  resetScreensMachine();
+  loadScreensData(dir);
+  dir.write("demo", {0x40});  // the demo ends after its first frame
+  egaMode = true;
+  keyBits = 0;
+  PageLog log;
+  ScreenWatch watch([](ScreenWatch& w) {
+    if (w.mark == 0 && w.pagesOf(static_cast<int>(Screen::kDemo)) >= 1) w.mark = 1;
+    if (w.mark == 1 && currentScreen == Screen::kTitle) keyBits = kKeySpace;  // the second title starts a game
+  });
+  titleSequence();
+  ASSERT_GE(log.shown.size(), 2u);
+  EXPECT_EQ(log.shown[0].start, 0);
+  EXPECT_EQ(log.shown[1].start, 8000);
+  const PageLog::Retrace* picture = log.retraceAfter(log.shown[0].at);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(log.shown[1].at - picture->at, uint64_t{3001} * 3000000);
 }
 
 // ---- The game tune in play, on both clocks ------------------------------------------------------

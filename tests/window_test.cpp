@@ -4,11 +4,15 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "host/files.h"
 #include "host/icon.h"
 #include "host/present.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -243,6 +247,54 @@ TEST(Icon, TheBuiltInShipDecodesInTheFirstMissionsColours) {
                                                           [](uint32_t p) { return (p >> 24) == 0xFF; }));
   EXPECT_GT(opaque, icon.argb.size() / 8);
   EXPECT_LT(opaque, icon.argb.size());
+}
+
+}  // namespace
+
+// --- Manners: what a run opens and prints ------------------------------------------------------
+
+namespace {
+
+// The sound device through SDL's disk driver: a run that opens the device writes this file.
+std::map<std::string, std::string> soundToFile(const std::string& dir, std::map<std::string, std::string> more) {
+  more["SDL_AUDIODRIVER"] = "disk";
+  more["SDL_DISKAUDIOFILE"] = dir + "/sound.raw";
+  more["TCGAME_CONFIG"] = "none";
+  return more;
+}
+
+int lineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+TEST(Manners, ARefusedCommandLineOpensNothingAndPrintsOnlyTheGamesLines) {
+  const std::string dir = makeTempDir();
+  // No display: a window it tried to open would end the run with a message and exit code 1.
+  const ProgramResult r = runProgram(TCGAME_BINARY, {"x"}, soundToFile(dir, {}), dir);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "Invalid parameter\n\nSupported: v - VGA / MCGA 16 / 256 colors\n           e - EGA 16 colors\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/sound.raw")) << "the sound device was opened";
+  // The same run with a command line it takes opens the device (an unseen window, as asked).
+  const ProgramResult played = runProgram(
+      TCGAME_BINARY, {}, soundToFile(dir, {{"SDL_VIDEODRIVER", "offscreen"}, {"TCGAME_STOP_AT", "100"}}), dir);
+  EXPECT_EQ(played.exitCode, 0) << played.err;
+  EXPECT_EQ(played.out, "WAIT A MONENT ...\n");
+  EXPECT_TRUE(std::filesystem::exists(dir + "/sound.raw")) << played.err;
+}
+
+TEST(Manners, WithNoDisplayTheRunStopsWithOneLineNamingTheHeadlessRun) {
+  const std::string dir = makeTempDir();
+  const ProgramResult r = runProgram(TCGAME_BINARY, {}, soundToFile(dir, {{"TCGAME_STOP_AT", "100"}}), dir);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(lineCount(r.err), 1) << r.err;
+  EXPECT_NE(r.err.find("TCGAME_VIDEO=none"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "WAIT A MONENT ...\n") << "standard output holds only the game's lines";
+  EXPECT_FALSE(std::filesystem::exists(dir + "/sound.raw"));
+  // A display named that is not there: SDL ends on its invisible driver, which is not taken.
+  const ProgramResult absent =
+      runProgram(TCGAME_BINARY, {}, soundToFile(dir, {{"WAYLAND_DISPLAY", "absent"}, {"TCGAME_STOP_AT", "100"}}), dir);
+  EXPECT_EQ(absent.exitCode, 1);
+  EXPECT_NE(absent.err.find("TCGAME_VIDEO=none"), std::string::npos) << absent.err;
 }
 
 }  // namespace

@@ -4,7 +4,7 @@ fuzz_max_len() {
   case $1 in
     sprite_bank | picture | title_picture) echo 70000 ;;
     mission | mission_play) echo 12000 ;;
-    font | key_script) echo 4096 ;;
+    font | key_script | settings_file) echo 4096 ;;
     title_palette) echo 2048 ;;
     demo) echo 1024 ;;
     best | cfg | best_play | cfg_play) echo 64 ;;

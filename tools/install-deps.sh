@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages a role of the project needs. Every role includes `play`.
 #   play     build and run the game: compiler, CMake, SDL2, libpng, toml++   (make play)
-#   test     the test suites and the benchmark                              (make test, asan, bench)
+#   test     the test suites, the benchmark and the validators of what is installed
+#                                                                           (make test, asan, bench)
 #   fuzz     clang and its sanitizer runtime                                (make fuzz)
 #   web      the WebAssembly build                                          (make web)
 #   package  the Debian package and the checks of what it installs         (make deb)
@@ -12,11 +13,16 @@ set -e
 packages_of() {
   case "$1" in
     play) echo "g++ make cmake pkg-config libsdl2-dev libpng-dev libtomlplusplus-dev" ;;
-    # netpbm: kit_test checks the kit's pictures against ilbmtoppm, ppmtoilbm and pngtopnm.
-    test) echo "googletest libgtest-dev libbenchmark-dev netpbm" ;;
+    # netpbm: kit_test checks the kit's pictures against ilbmtoppm, ppmtoilbm and pngtopnm;
+    # desktop-file-utils, appstream, man-db: the install test validates what it installed.
+    test) echo "googletest libgtest-dev libbenchmark-dev netpbm desktop-file-utils appstream man-db" ;;
     fuzz) echo "clang libclang-rt-dev" ;;
-    web) echo "" ;;
-    package) echo "dpkg-dev fakeroot file lintian desktop-file-utils appstream man-db" ;;
+    # emcc's optimizer runs under node with Debian's acorn; the page test drives Chromium through
+    # playwright-core from npm (a node that brings its own npm needs no Debian npm); python3
+    # serves the page.
+    web) echo "emscripten nodejs node-acorn chromium python3 $(command -v npm >/dev/null || echo npm)" ;;
+    # dpkg-dev: dpkg-shlibdeps and dpkg-buildflags; file: CPack finds the programs with it.
+    package) echo "dpkg-dev file lintian" ;;
     *) echo "install-deps: unknown role '$1' (play, test, fuzz, web, package)" >&2; return 2 ;;
   esac
 }

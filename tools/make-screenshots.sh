@@ -1,7 +1,8 @@
 #!/bin/sh
 # Makes the README's screenshots with the capture setting: the title, a mission in play and the
-# final screen. The mission pilot of the endless test plays mission 1 (keys played into the real
-# game as a key script) in a game whose "cfg" ends after mission 1, so the final screen follows.
+# final screen. The reference pilot of the data kit (tcdata playtest) plays mission 1 in the game's
+# own code; its keys are played into the real game as a key script, from the game's first frame of
+# play on, in a game whose "cfg" ends after mission 1, so the final screen follows.
 #   tools/make-screenshots.sh [BUILD_DIR]     (writes docs/screenshots/*.png)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,10 +10,16 @@ build=$(cd "${1:-$root/build}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 title_key=200
-first=474
 
-TCGAME_DEMO_KEYS="$work/keys.bin" "$build/tests/missions_endless_test" \
-  --gtest_filter='DemoPilot.*' >"$work/pilot.log" || { cat "$work/pilot.log"; exit 1; }
+"$build/kit/tcdata" playtest "$build/data/dataset" 1 --keys "$work/keys.bin" >"$work/pilot.log" ||
+  { cat "$work/pilot.log"; exit 1; }
+printf '\001\001\003' >"$work/cfg"
+run() { (cd "$work" && TCGAME_VIDEO=none TCGAME_AUDIO=none TCGAME_KEYS=keys.txt "$@" "$build/tcgame" >/dev/null); }
+at() { grep " screen=$1 " "$work/trace.txt" | sed -n "${2}p" | sed 's/retrace=\([0-9]*\).*/\1/'; }
+# The retrace of the first frame of play after the title key: the pilot's first key belongs there.
+printf '%d +space\n%d -space\n' "$title_key" $((title_key + 4)) >"$work/keys.txt"
+run env TCGAME_TRACE=trace.txt TCGAME_STOP_AT=$((title_key + 1000))
+first=$(at play 1)
 python3 - "$work/keys.bin" "$work/keys.txt" "$title_key" "$first" <<'PY'
 import sys
 keys = open(sys.argv[1], "rb").read()
@@ -29,11 +36,19 @@ end = first + len(keys) + 400
 out += ["%d +enter" % end, "%d -enter" % (end + 5)]   # leave the results screen
 open(sys.argv[2], "w").write("\n".join(out) + "\n")
 PY
-printf '\001\001\003' >"$work/cfg"
-run() { (cd "$work" && TCGAME_VIDEO=none TCGAME_AUDIO=none TCGAME_KEYS=keys.txt "$@" "$build/tcgame" >/dev/null); }
 run env TCGAME_TRACE=trace.txt TCGAME_STOP_AT=12000
-at() { grep " screen=$1 " "$work/trace.txt" | sed -n "${2}p" | sed 's/retrace=\([0-9]*\).*/\1/'; }
-play=$(at play 1500); final=$(( $(at final 1) + 200 ))
+if [ -z "$(at final 1)" ]; then
+  echo "make-screenshots: the pilot's keys did not win mission 1 in the game (see $work)" >&2
+  trap - EXIT
+  exit 1
+fi
+# In play: from the 1500th frame on, the first with enemies and their shots about and no explosion
+# hiding the ship.
+play=$(grep " screen=play " "$work/trace.txt" | sed -n '1500,$p' |
+  grep -v ' enemies=[01] ' | grep -v ' eshots=0 ' | grep ' explosions=0 ' | sed -n 1p |
+  sed 's/retrace=\([0-9]*\).*/\1/')
+[ -n "$play" ] || play=$(at play 1500)
+final=$(( $(at final 1) + 200 ))
 mkdir -p "$work/shots" "$root/docs/screenshots"
 run env TCGAME_CAPTURE=shots TCGAME_CAPTURE_AT="$play,$final" TCGAME_STOP_AT=$((final + 1))
 # The title picture stands, revealed, while the title waits for a key: no key, a capture at 400.

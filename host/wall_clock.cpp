@@ -1,0 +1,20 @@
+// The desktop's wall clock: CLOCK_MONOTONIC, and sleeping the thread until a moment of it.
+#include <ctime>
+
+#include "host/wall_clock.h"
+
+namespace {
+constexpr uint64_t kSecond = 1000000000ull;
+}  // namespace
+
+uint64_t monotonicNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * kSecond + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+void sleepUntilMonotonic(uint64_t target) {
+  timespec ts{static_cast<time_t>(target / kSecond), static_cast<long>(target % kSecond)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
+  }
+}

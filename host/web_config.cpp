@@ -1,0 +1,14 @@
+// The browser build's settings: the environment only. The page is the browser's settings file: it
+// passes the TCGAME_* values of its address into the run's environment (web/tcgame-page.js), and
+// it maps the keyboard and controllers to the game's scan codes itself with the window's default
+// bindings, so the desktop's tcgame.toml and its key names (SDL's) have no part here.
+#include "host/config.h"
+
+bool loadSettings(EnvironmentLookup lookup, HostSettings& settings, Bindings& bindings, std::vector<std::string>& errors,
+                  std::vector<std::string>&) {
+  bindings = Bindings{};
+  return readHostSettings(lookup, settings, errors);
+}
+
+// The page translates keys before they reach the run; there is nothing to bind in here.
+void bindingsUse(const Bindings&) {}

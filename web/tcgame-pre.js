@@ -1,0 +1,88 @@
+// Runs inside every instance of the game's module (one run of the game, started by the page in
+// tcgame-page.js, which passes itself as Module.tcgamePage). It prepares the run's files, the
+// timer that the game's waits yield to, and the trace device.
+//
+// Files: /tcgame is kept in the browser's IndexedDB. /tcgame/files holds the data files the player
+// dropped onto the page and is the run's current directory, so they win over the built-in set name
+// by name; /tcgame/save is XDG_DATA_HOME, where "best" is kept for the built-in set. The game
+// writes "best" with an fsync, which stores the mount in IndexedDB: every write is saved at once.
+
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  const page = Module.tcgamePage;
+  const root = '/tcgame';
+
+  // Every store into IndexedDB passes here, so the page learns of a full or blocked storage.
+  const storeMount = IDBFS.syncfs;
+  IDBFS.syncfs = function (mount, populate, done) {
+    storeMount.call(IDBFS, mount, populate, function (error) {
+      if (error) page.storageFailed(error);
+      else if (!populate) page.storageSaved();
+      done(error);
+    });
+  };
+
+  FS.mkdir(root);
+  FS.mount(IDBFS, {}, root);
+  addRunDependency('tcgame-files');
+  FS.syncfs(true, function () {
+    for (const dir of [root + '/files', root + '/save']) {
+      if (!FS.analyzePath(dir).exists) FS.mkdir(dir);
+    }
+    page.prepareFiles(FS, root + '/files', root + '/save/tcgame');
+    FS.chdir(root + '/files');
+    ENV.XDG_DATA_HOME = root + '/save';
+    const settings = page.settings();
+    for (const name in settings) ENV[name] = settings[name];
+    if (page.traceWanted()) ENV.TCGAME_TRACE = makeTraceDevice(page);
+    Module.tcgameReadFile = function (path) { return FS.readFile(path); };
+    Module.tcgameDataFileNames = function () {
+      return UTF8ToString(_tcgame_data_file_names()).split('\n').filter(Boolean);
+    };
+    removeRunDependency('tcgame-files');
+  });
+});
+
+// A character device whose lines go to the page: the same lines TCGAME_TRACE writes to a file.
+function makeTraceDevice(page) {
+  const path = '/dev/tcgame-trace';
+  const device = FS.makedev(64, 0);
+  const decoder = new TextDecoder();
+  let partial = '';
+  FS.registerDevice(device, {
+    open: function () {},
+    close: function () {},
+    read: function () { return 0; },
+    write: function (stream, buffer, offset, length) {
+      partial += decoder.decode(buffer.subarray(offset, offset + length));
+      const lines = partial.split('\n');
+      partial = lines.pop();
+      for (const line of lines) page.traceLine(line);
+      return length;
+    },
+  });
+  FS.mkdev(path, device);
+  return path;
+}
+
+// The timer of the game's waits. A wait resolves through a message rather than straight from the
+// timer, so that the next wait's timer is not nested in this one's and the browser does not
+// stretch it to 4 ms. tcgameWakeNow ends the current wait at once.
+(function () {
+  const channel = new MessageChannel();
+  let wake = null;
+  let timer = 0;
+  channel.port1.onmessage = function () { Module.tcgameWakeNow(); };
+  Module.tcgameWait = function (ms) {
+    return new Promise(function (resolve) {
+      wake = resolve;
+      timer = setTimeout(function () { channel.port2.postMessage(0); }, ms);
+    });
+  };
+  Module.tcgameWakeNow = function () {
+    clearTimeout(timer);
+    const resolve = wake;
+    wake = null;
+    if (resolve) resolve();
+  };
+})();

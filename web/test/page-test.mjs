@@ -1,0 +1,206 @@
+// The page test of the browser build: serves build-web/ on localhost, drives the system's Chromium
+// headless through playwright-core and checks the page as a player meets it: the title picture
+// (pixel for pixel against the desktop build's capture of the same retrace), a key that starts a
+// game and its mission intro, Fire making a shot, "best" kept over a reload, a dropped file that is
+// no data file refused by name, and a dropped "cfg" that changes the start mission.
+// Usage: node page-test.mjs WEB_DIR NATIVE_TCGAME   (CHROMIUM names the browser, else PATH)
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync, existsSync, accessSync, constants } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, delimiter, resolve } from 'node:path';
+import { chromium } from 'playwright-core';
+import { readPng } from './png.mjs';
+
+const [webDir, nativeArg] = process.argv.slice(2);
+const nativeGame = nativeArg && resolve(nativeArg);
+if (!webDir || !nativeGame) {
+  console.error('usage: node page-test.mjs WEB_DIR NATIVE_TCGAME');
+  process.exit(2);
+}
+
+const failures = [];
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures.push(what);
+  return ok;
+}
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(delimiter)) {
+    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+      const path = join(dir, name);
+      try { accessSync(path, constants.X_OK); return path; } catch { /* next */ }
+    }
+  }
+  return null;
+}
+
+// python3's http.server on a free port of localhost; resolves once it listens.
+function startServer(dir) {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', dir],
+      { stdio: ['ignore', 'pipe', 'pipe'] });
+    let out = '';
+    server.stdout.on('data', (chunk) => {
+      out += chunk;
+      const m = /port (\d+)/.exec(out);
+      if (m) resolve({ server, port: Number(m[1]) });
+    });
+    server.on('exit', (code) => reject(new Error(`http.server ended (${code}): ${out}`)));
+    setTimeout(() => reject(new Error('http.server did not start')), 10000);
+  });
+}
+
+// The desktop build's pictures of the given retraces, headless on the virtual clock.
+function nativeCaptures(retraces) {
+  const dir = mkdtempSync(join(tmpdir(), 'tcgame-capture-'));
+  try {
+    const last = Math.max(...retraces);
+    const run = spawnSync(nativeGame, [], {
+      cwd: dir,
+      env: {
+        PATH: process.env.PATH, HOME: dir, XDG_DATA_HOME: dir, TCGAME_VIDEO: 'none', TCGAME_AUDIO: 'none',
+        TCGAME_CAPTURE: join(dir, 'capture'), TCGAME_CAPTURE_AT: retraces.join(','), TCGAME_STOP_AT: String(last + 1),
+      },
+      encoding: 'utf8', timeout: 60000,
+    });
+    if (run.status !== 0) throw new Error(`the desktop build failed: ${run.error || run.stderr}`);
+    const pictures = new Map();
+    for (const r of retraces) pictures.set(r, readPng(join(dir, 'capture', String(r).padStart(6, '0') + '.png')).rgb);
+    return pictures;
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+function samePicture(rgba, rgb) {
+  let differ = 0;
+  for (let i = 0; i < 320 * 200; ++i) {
+    if (rgba[i * 4] !== rgb[i * 3] || rgba[i * 4 + 1] !== rgb[i * 3 + 1] || rgba[i * 4 + 2] !== rgb[i * 3 + 2]) ++differ;
+  }
+  return differ;
+}
+
+async function waitFor(page, what, test, arg, timeout = 15000) {
+  try {
+    return await (await page.waitForFunction(test, arg, { timeout, polling: 20 })).jsonValue();
+  } catch (e) {
+    const state = await page.evaluate(() => ({ state: tcgame.state, last: tcgame.lastTrace, messages: tcgame.messages }));
+    throw new Error(`timed out waiting for ${what}; page: ${JSON.stringify(state)}`);
+  }
+}
+
+// A key held for a while, as a player presses it (the game looks at its keys once a frame).
+async function press(page, key, ms = 150) {
+  await page.keyboard.down(key);
+  await page.waitForTimeout(ms);
+  await page.keyboard.up(key);
+}
+
+function field(line, name) {
+  const m = new RegExp(`(?:^| )${name}=(\\S+)`).exec(line || '');
+  return m ? m[1] : null;
+}
+
+// Drops files onto the page through a real drop event.
+async function drop(page, files) {
+  await page.evaluate((list) => {
+    const dt = new DataTransfer();
+    for (const f of list) dt.items.add(new File([new Uint8Array(f.bytes)], f.name));
+    document.getElementById('stage').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, files);
+}
+
+// The title shows no pages of its own (no trace lines) while it waits for a key.
+const waitRunning = (page) => waitFor(page, 'a running game at the title',
+  () => tcgame.state === 'running' && tcgame.retrace > 150);
+
+async function main() {
+  const browserPath = findChromium();
+  if (!browserPath) throw new Error('no Chromium found (install chromium, or set CHROMIUM)');
+  const { server, port } = await startServer(webDir);
+  const profile = mkdtempSync(join(tmpdir(), 'tcgame-chromium-'));
+  const url = `http://127.0.0.1:${port}/?trace=1`;
+  let context;
+  try {
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath: browserPath,
+      headless: true,
+      args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+        '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
+    });
+    const page = context.pages()[0] || await context.newPage();
+    page.on('pageerror', (e) => check(false, `no script error on the page (${e.message})`));
+    await page.goto(url);
+
+    // The title picture, pixel for pixel as the desktop build shows it at the same retrace.
+    const first = await waitFor(page, 'the first picture', () => tcgame.firstPicture && tcgame.firstPicture.retrace);
+    await waitFor(page, 'the title revealed', () => tcgame.retrace > 240);
+    const later = await page.evaluate(() => tcgame.frame());
+    const firstPicture = await page.evaluate(() => tcgame.firstPicture);
+    const native = nativeCaptures([firstPicture.retrace, later.retrace]);
+    check(samePicture(firstPicture.rgba, native.get(firstPicture.retrace)) === 0,
+      `the first picture (retrace ${firstPicture.retrace}) is the desktop build's picture of that retrace`);
+    check(samePicture(later.rgba, native.get(later.retrace)) === 0,
+      `the title picture at retrace ${later.retrace} is the desktop build's picture of that retrace`);
+    check(samePicture(later.rgba, new Uint8Array(320 * 200 * 3)) > 320 * 100, 'the title picture is not a black screen');
+    const ready = await page.evaluate(() => tcgame.runningAt);
+    console.log(`     the game runs ${Math.round(ready)} ms after navigation; its first title picture ` +
+      `(retrace ${firstPicture.retrace}) shows at ${Math.round(firstPicture.time)} ms`);
+
+    // A key starts a game: the mission intro, then play; Fire makes a shot.
+    check(await page.evaluate(() => tcgame.readFile('/tcgame/save/tcgame/best')) === null, 'a fresh browser has no "best"');
+    await press(page, 'Enter');
+    const intro = await waitFor(page, 'the mission intro', () => / screen=intro /.test(tcgame.lastTrace) && tcgame.lastTrace);
+    check(field(intro, 'mission') === '1', `the mission intro of mission 1 appears (${field(intro, 'mission')})`);
+    const introFrame = await page.evaluate(() => tcgame.frame());
+    check(samePicture(introFrame.rgba, new Uint8Array(320 * 200 * 3)) > 1000, 'the intro is on the canvas');
+    await waitFor(page, 'play', () => / screen=play /.test(tcgame.lastTrace), null, 20000);
+    const before = await page.evaluate(() => tcgame.trace.length);
+    await press(page, 'Space', 300);
+    const shot = await waitFor(page, 'a shot', (from) => tcgame.trace.slice(from).some((l) => / pshots=[1-9]/.test(l)), before, 5000);
+    check(shot === true, 'Fire makes a shot');
+    const audio = await page.evaluate(() => tcgame.audio);
+    check(audio.running && audio.received > 0, `the speaker reaches Web Audio (${JSON.stringify(audio)})`);
+
+    // Esc ends the game, which writes "best"; the browser keeps it over a reload.
+    await press(page, 'Escape');
+    await waitFor(page, 'the end of the game', () => tcgame.state === 'ended' && tcgame.saves > 0);
+    const best = await page.evaluate(() => tcgame.readFile('/tcgame/save/tcgame/best'));
+    check(best !== null && best.length === 20, `the game wrote "best" (${best && best.length} bytes)`);
+    await page.reload();
+    await waitRunning(page);
+    const kept = await page.evaluate(() => tcgame.readFile('/tcgame/save/tcgame/best'));
+    check(kept !== null && JSON.stringify(kept) === JSON.stringify(best), '"best" survives a reload');
+
+    // Dropped files: one that is no data file is refused by name; a "cfg" changes the start mission.
+    await drop(page, [{ name: 'notes.txt', bytes: [1, 2, 3] }]);
+    const refused = await waitFor(page, 'the refusal', () => tcgame.messages.map((m) => m.text).find((t) => t.includes('notes.txt')));
+    check(/"notes\.txt" is not a data file of the game/.test(refused), `a dropped non-data file is refused by name (${refused})`);
+    const runs = await page.evaluate(() => tcgame.startedAt);
+    await drop(page, [{ name: 'CFG', bytes: [3, 10, 4] }]);
+    await waitFor(page, 'a new run', (t) => tcgame.startedAt !== t && tcgame.state === 'running', runs);
+    await waitRunning(page);
+    check(JSON.stringify(await page.evaluate(() => tcgame.filesInUse)) === '["CFG"]', 'the page lists the dropped "cfg"');
+    await press(page, 'Enter');
+    const third = await waitFor(page, 'the intro after the drop', () => / screen=intro /.test(tcgame.lastTrace) && tcgame.lastTrace);
+    check(field(third, 'mission') === '3' && field(third, 'credits') === '4',
+      `a dropped "cfg" changes the start mission (mission=${field(third, 'mission')} credits=${field(third, 'credits')})`);
+  } finally {
+    if (context) await context.close();
+    server.kill();
+    rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+main().then(() => {
+  if (failures.length > 0) {
+    console.error(`web-test: ${failures.length} check(s) failed`);
+    process.exit(1);
+  }
+  console.log('web-test: all checks passed');
+}, (e) => {
+  console.error(`web-test: ${e.message}`);
+  process.exit(1);
+});

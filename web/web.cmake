@@ -1,0 +1,39 @@
+# The browser build: the game and the machine core compiled with emcc, over the web front-end
+# (host/web_*.cpp, and the page in web/) instead of SDL and libpng. The free data set's C++ source
+# comes from the native build's data kit (TCGAME_DATASET_CPP). The page goes to TCGAME_WEB_DIR:
+# index.html, tcgame.js, tcgame.wasm and the page's own scripts, ready to be served as they stand.
+set(TCGAME_WEB_DIR ${CMAKE_SOURCE_DIR}/build-web CACHE PATH "Where the web page is written")
+set(TCGAME_DATASET_CPP "" CACHE FILEPATH "The free data set as C++ (the native build's data/dataset.cpp)")
+if(NOT EXISTS "${TCGAME_DATASET_CPP}")
+  message(FATAL_ERROR "TCGAME_DATASET_CPP must name the native build's data/dataset.cpp (make web builds it)")
+endif()
+
+# The desktop's own units: the SDL window and audio device, key bindings and settings file (SDL key
+# names, toml++), libpng, the sleeping wall clock.
+list(FILTER GAME_SOURCES EXCLUDE REGEX ".*/host/(window|audio_device|png_file|wall_clock|bindings|config)\\.cpp$")
+
+set(TCGAME_WEB_PAGE
+  ${CMAKE_SOURCE_DIR}/web/index.html
+  ${CMAKE_SOURCE_DIR}/web/tcgame-page.js
+  ${CMAKE_SOURCE_DIR}/web/speaker-worklet.js)
+
+add_executable(tcgame flow/main.cpp ${GAME_SOURCES} ${TCGAME_DATASET_CPP})
+target_include_directories(tcgame PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(tcgame PRIVATE ${TCGAME_WARNINGS})
+set_target_properties(tcgame PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TCGAME_WEB_DIR} SUFFIX ".js")
+# Asyncify lets the game's waits yield to the page; one module factory per run of the game
+# (the page starts a fresh run after the game ends or new data files arrive).
+target_link_options(tcgame PRIVATE
+  -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+  -sMODULARIZE=1 -sEXPORT_NAME=createTcgame -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+  -sEXPORTED_FUNCTIONS=_main,_tcgame_request_end,_tcgame_data_file_names
+  -lidbfs.js
+  --pre-js ${CMAKE_SOURCE_DIR}/web/tcgame-pre.js)
+set_property(TARGET tcgame APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/tcgame-pre.js)
+
+add_custom_target(web_page ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TCGAME_WEB_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${TCGAME_WEB_PAGE} ${TCGAME_WEB_DIR}
+  SOURCES ${TCGAME_WEB_PAGE}
+  VERBATIM)
