@@ -158,6 +158,8 @@ uint64_t retraceTime(uint64_t number) {
 bool inVerticalRetrace() { return state.now < retraceEndTime(retraceCount()); }
 
 bool machinePollRetrace() {
+  // The host's wait stood for the game running on up to the retrace: a poll that follows it at
+  // once is where the game would have been, just before the retrace began.
   if (state.pageWaitJustEnded && state.now == state.pageWaitEnd) {
     state.pageWaitJustEnded = false;
     return false;

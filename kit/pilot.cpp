@@ -4,6 +4,7 @@
 #include "kit/pilot.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "gfx/display.h"
@@ -45,8 +46,9 @@ constexpr int kBonusWidth = 150;
 constexpr int kHorizon = 24;       // frames foreseen for each plan
 constexpr int kSwerveFrames = 8;   // a swerve: another direction for this long, then the wish
 constexpr int kShotMargin = 3;     // pixels kept clear of a shot's box
-constexpr int kEnemyMargin = 5;    // and of an enemy's ram distance
+constexpr int kEnemyMargin = 8;    // and of an enemy's ram distance
 constexpr int kRamDistance = 15;
+constexpr double kQuarterTurnFrames = 12;
 constexpr int kCloseGap = 8;       // a plan passing closer than this early on is less welcome
 constexpr int kCloseFrames = 14;
 constexpr int kInvisibleSafe = 20; // invisible for at least this long: nothing can hit the ship
@@ -260,6 +262,29 @@ uint8_t Pilot::safeDirection(const Sight& sight, uint8_t wanted) const {
   const int want = compassIndex(wanted);
   const int current = compassIndex(static_cast<uint8_t>(lastKeys & 0x0F));
   const int top = viewTop();
+  // Where each enemy seen may be t frames after the sight: flying straight on, or swinging round
+  // either way as the scripts' turns do (a quarter turn in about kQuarterTurnFrames frames).
+  const int paths = static_cast<int>(sight.enemies.size()) * 3;
+  std::vector<std::array<int, 2>> where(static_cast<size_t>(paths) * (kReactionFrames + kHorizon + 1));
+  auto at = [&](int path, int t) -> std::array<int, 2>& {
+    return where[static_cast<size_t>(path) * (kReactionFrames + kHorizon + 1) + t];
+  };
+  for (size_t e = 0; e < sight.enemies.size(); ++e) {
+    const Seen& o = sight.enemies[e];
+    for (int turn = 0; turn < 3; ++turn) {
+      const double w = turn == 0 ? 0.0 : (turn == 1 ? 1.0 : -1.0) * 1.5707963 / kQuarterTurnFrames;
+      double x = o.x, y = o.y, vx = o.vx, vy = o.vy;
+      const double c = std::cos(w), sn = std::sin(w);
+      for (int t = 0; t <= kReactionFrames + kHorizon; ++t) {
+        at(3 * static_cast<int>(e) + turn, t) = {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
+        x += vx;
+        y += vy;
+        const double nvx = vx * c - vy * sn, nvy = vx * sn + vy * c;
+        vx = nvx;
+        vy = nvy;
+      }
+    }
+  }
   int bestCost = 0, bestDir = want;
   bool haveBest = false;
   for (int d = 0; d < 8; ++d) {
@@ -288,9 +313,8 @@ uint8_t Pilot::safeDirection(const Sight& sight, uint8_t wanted) const {
             closest = std::min(closest, std::max(gx, gy));
           }
         }
-        for (size_t e = 0; e < sight.enemies.size() && !hit; ++e) {
-          const Seen& o = sight.enemies[e];
-          const int dx = o.x + o.vx * t - sx, dy = o.y + o.vy * t - sy;
+        for (int e = 0; e < paths && !hit; ++e) {
+          const int dx = at(e, t)[0] - sx, dy = at(e, t)[1] - sy;
           hit = std::abs(dx) < kRamDistance + kEnemyMargin && std::abs(dy) < kRamDistance + kEnemyMargin;
         }
         if (hit) exposure += kHorizon + 1 - k;

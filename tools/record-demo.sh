@@ -12,7 +12,7 @@ dataset="$build/data/dataset"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-seconds=60
+seconds=75  # mission 1 takes the pilot a little over a minute
 "$build/kit/tcdata" playtest "$dataset" 1 --demo "$seconds" --keys "$work/demo" >"$work/pilot.log" ||
   { cat "$work/pilot.log"; exit 1; }
 printf '\100' >>"$work/demo"  # Esc: the demo ends here and the title comes back
