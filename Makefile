@@ -109,7 +109,7 @@ deb: deps-package
 	@rm -f $(DEB_BUILD)/tcgame_*.deb tcgame_*.deb
 	@cd $(DEB_BUILD) && cpack -G DEB | grep -v "^CPack: -"
 	@cp $(DEB_BUILD)/tcgame_*.deb .
-	lintian --fail-on error --info tcgame_*.deb
+	lintian --fail-on error tcgame_*.deb
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz build-release build-emcc $(WEB_DIR) $(DEB_BUILD)

@@ -43,7 +43,7 @@ constexpr int kBonusBelow = 40;
 constexpr int kBonusWidth = 150;
 
 // Foresight.
-constexpr int kHorizon = 24;       // frames foreseen for each plan
+constexpr int kHorizon = kPlanFrames;
 constexpr int kSwerveFrames = 8;   // a swerve: another direction for this long, then the wish
 constexpr int kShotMargin = 3;     // pixels kept clear of a shot's box
 constexpr int kEnemyMargin = 8;    // and of an enemy's ram distance
@@ -71,38 +71,30 @@ int viewTop() { return static_cast<int>(scrollOffset) / 40 - 500; }  // mapY of 
 int aimX(int cell) { return kCell * ((cell - 1) % 10) + kAimOffset; }
 int centreLine(int cell) { return kCell * ((cell - 1) / 10) + kCell / 2; }
 
-// The slots of table whose object shows in the play area (w x h: the sprite's size).
+// The objects of table that show in the play area (w x h: their sprites' size), as seen.
 template <typename Table>
-void lookAt(const Table& table, int w, int h, std::vector<int>& slots) {
-  slots.clear();
+void lookAt(const Table& table, int w, int h, int mapY, std::vector<Pilot::Seen>& into) {
+  into.clear();
   for (int i = 1; i <= Table::kUsable; ++i) {
-    if (!table.active[i]) continue;
     const GameObject& o = table.slot[i];
-    if (o.x > -w && o.x < 320 && o.y > -h && o.y < kViewLines) slots.push_back(i);
+    if (table.active[i] && showsOnScreen(o, w, h)) into.push_back({o.x, o.y + mapY, o.vx, o.vy, o.width, o.height});
   }
 }
 
 }  // namespace
 
+bool showsOnScreen(const GameObject& o, int w, int h) {
+  return o.x > -w && o.x < 320 && o.y > -h && o.y < kViewLines;
+}
+
 Pilot::Pilot() = default;
 
 void Pilot::look(Sight& sight) const {
   sight.mapY = viewTop();
-  sight.shots.clear();
-  sight.enemies.clear();
-  sight.bonuses.clear();
   sight.standing.clear();
-  std::vector<int> slots;
-  auto take = [&](auto& table, int w, int h, std::vector<Seen>& into) {
-    lookAt(table, w, h, slots);
-    for (int i : slots) {
-      const GameObject& o = table.slot[i];
-      into.push_back({o.x, o.y + sight.mapY, o.vx, o.vy, o.width, o.height});
-    }
-  };
-  take(enemyShots, 4, 4, sight.shots);
-  take(enemies, 16, 16, sight.enemies);
-  take(bonuses, 16, 16, sight.bonuses);
+  lookAt(enemyShots, kShotSprite, kShotSprite, sight.mapY, sight.shots);
+  lookAt(enemies, kObjectSprite, kObjectSprite, sight.mapY, sight.enemies);
+  lookAt(bonuses, kObjectSprite, kObjectSprite, sight.mapY, sight.bonuses);
   sight.firstRow = std::max(0, floorDiv(sight.mapY, kCell));
   sight.lastRow = std::min(31, floorDiv(sight.mapY + kViewLines - 1, kCell));
   for (int r = sight.firstRow; r <= sight.lastRow; ++r) {
@@ -253,30 +245,18 @@ Pilot::Wish Pilot::wish(const Sight& sight) {
   return target;
 }
 
-// The direction to fly: the wished one when what the pilot saw leaves it clear for the coming
-// frames, else the nearest direction (or a short swerve before the wish) that is clear, else the
-// one least exposed, the soonest dangers counting most. Danger: the shots and enemies seen, flown
-// on in a straight line.
-uint8_t Pilot::safeDirection(const Sight& sight, uint8_t wanted) const {
-  if (shipVisible == 0 && invisTimer > kInvisibleSafe) return wanted;
-  const int want = compassIndex(wanted);
-  const int current = compassIndex(static_cast<uint8_t>(lastKeys & 0x0F));
-  const int top = viewTop();
-  // Where each enemy seen may be t frames after the sight: flying straight on, or swinging round
-  // either way as the scripts' turns do (a quarter turn in about kQuarterTurnFrames frames).
-  const int paths = static_cast<int>(sight.enemies.size()) * 3;
-  std::vector<std::array<int, 2>> where(static_cast<size_t>(paths) * (kReactionFrames + kHorizon + 1));
-  auto at = [&](int path, int t) -> std::array<int, 2>& {
-    return where[static_cast<size_t>(path) * (kReactionFrames + kHorizon + 1) + t];
-  };
-  for (size_t e = 0; e < sight.enemies.size(); ++e) {
-    const Seen& o = sight.enemies[e];
-    for (int turn = 0; turn < 3; ++turn) {
-      const double w = turn == 0 ? 0.0 : (turn == 1 ? 1.0 : -1.0) * 1.5707963 / kQuarterTurnFrames;
+// Where each enemy seen may be t frames after the sight (t = 0..kForesight): flying straight on,
+// or swinging round either way as the scripts' turns do (a quarter turn in about
+// kQuarterTurnFrames frames). Three paths an enemy.
+std::vector<Pilot::Path> Pilot::foreseeEnemies(const Sight& sight) {
+  std::vector<Path> paths;
+  for (const Seen& o : sight.enemies) {
+    for (const double side : {0.0, 1.0, -1.0}) {
+      const double w = side * 1.5707963 / kQuarterTurnFrames, c = std::cos(w), sn = std::sin(w);
       double x = o.x, y = o.y, vx = o.vx, vy = o.vy;
-      const double c = std::cos(w), sn = std::sin(w);
-      for (int t = 0; t <= kReactionFrames + kHorizon; ++t) {
-        at(3 * static_cast<int>(e) + turn, t) = {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
+      Path& path = paths.emplace_back();
+      for (int t = 0; t <= kForesight; ++t) {
+        path[t] = {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
         x += vx;
         y += vy;
         const double nvx = vx * c - vy * sn, nvy = vx * sn + vy * c;
@@ -285,46 +265,68 @@ uint8_t Pilot::safeDirection(const Sight& sight, uint8_t wanted) const {
       }
     }
   }
-  int bestCost = 0, bestDir = want;
+  return paths;
+}
+
+// The cost of a plan: direction first for swerve frames, then the wished direction, to the
+// horizon. Each frame the ship would be hit (by a shot flown on straight, or by an enemy on any of
+// its paths) costs the more the sooner it comes; then turning away from the wish, a swerve, a
+// change of direction, and passing close to a shot.
+long Pilot::planCost(const Sight& sight, const std::vector<Path>& enemyPaths, int first, int swerve,
+                     int want) const {
+  int sx = player.x, mapY = viewTop();
+  long exposure = 0;
+  int closest = 1 << 20;
+  for (int k = 1; k <= kHorizon; ++k) {
+    const int dir = k <= swerve ? first : want;
+    sx = std::clamp(sx + kCompassVx[dir], kLeftX, kRightX);
+    mapY = std::clamp(mapY + kCompassVy[dir], kTopMapY, kBottomMapY);
+    const int sy = mapY + kShipLine;
+    const int t = kReactionFrames + k;
+    bool hit = false;
+    for (const Seen& s : sight.shots) {
+      const int dx = s.x + s.vx * t - sx, dy = s.y + s.vy * t - sy;
+      if (dx > -(s.w + kShotMargin) && dx < kShipSize + kShotMargin && dy > -(s.h + kShotMargin) &&
+          dy < kShipSize + kShotMargin) {
+        hit = true;
+        break;
+      }
+      if (k <= kCloseFrames) {
+        const int gx = dx >= kShipSize ? dx - kShipSize : (dx <= -s.w ? -s.w - dx : 0);
+        const int gy = dy >= kShipSize ? dy - kShipSize : (dy <= -s.h ? -s.h - dy : 0);
+        closest = std::min(closest, std::max(gx, gy));
+      }
+    }
+    for (size_t e = 0; e < enemyPaths.size() && !hit; ++e) {
+      const int dx = enemyPaths[e][t][0] - sx, dy = enemyPaths[e][t][1] - sy;
+      hit = std::abs(dx) < kRamDistance + kEnemyMargin && std::abs(dy) < kRamDistance + kEnemyMargin;
+    }
+    if (hit) exposure += kHorizon + 1 - k;
+  }
+  const int turn = std::min(std::abs(first - want), 8 - std::abs(first - want));
+  const int current = compassIndex(static_cast<uint8_t>(lastKeys & 0x0F));
+  long cost = 100 * exposure + 10 * turn + (swerve == kHorizon ? 0 : 3) + (first == current ? 0 : 1);
+  if (exposure == 0 && closest < kCloseGap) cost += 2 * (kCloseGap - closest);
+  return cost;
+}
+
+// The direction to fly: the wished one when what the pilot saw leaves it clear for the coming
+// frames, else the nearest direction (or a short swerve before the wish) that is clear, else the
+// one least exposed.
+uint8_t Pilot::safeDirection(const Sight& sight, uint8_t wanted) const {
+  if (shipVisible == 0 && invisTimer > kInvisibleSafe) return wanted;
+  const int want = compassIndex(wanted);
+  const std::vector<Path> enemyPaths = foreseeEnemies(sight);
+  long bestCost = 0;
+  int bestDir = want;
   bool haveBest = false;
   for (int d = 0; d < 8; ++d) {
     for (int swerve : {kHorizon, kSwerveFrames}) {
       if (d == want && swerve != kHorizon) continue;
-      int sx = player.x, mapY = top;
-      long exposure = 0;
-      int closest = 1 << 20;
-      for (int k = 1; k <= kHorizon; ++k) {
-        const int dir = k <= swerve ? d : want;
-        sx = std::clamp(sx + kCompassVx[dir], kLeftX, kRightX);
-        mapY = std::clamp(mapY + kCompassVy[dir], kTopMapY, kBottomMapY);
-        const int sy = mapY + kShipLine;
-        const int t = kReactionFrames + k;
-        bool hit = false;
-        for (const Seen& s : sight.shots) {
-          const int dx = s.x + s.vx * t - sx, dy = s.y + s.vy * t - sy;
-          if (dx > -(s.w + kShotMargin) && dx < kShipSize + kShotMargin && dy > -(s.h + kShotMargin) &&
-              dy < kShipSize + kShotMargin) {
-            hit = true;
-            break;
-          }
-          if (k <= kCloseFrames) {
-            const int gx = dx >= kShipSize ? dx - kShipSize : (dx <= -s.w ? -s.w - dx : 0);
-            const int gy = dy >= kShipSize ? dy - kShipSize : (dy <= -s.h ? -s.h - dy : 0);
-            closest = std::min(closest, std::max(gx, gy));
-          }
-        }
-        for (int e = 0; e < paths && !hit; ++e) {
-          const int dx = at(e, t)[0] - sx, dy = at(e, t)[1] - sy;
-          hit = std::abs(dx) < kRamDistance + kEnemyMargin && std::abs(dy) < kRamDistance + kEnemyMargin;
-        }
-        if (hit) exposure += kHorizon + 1 - k;
-      }
-      const int turn = std::min(std::abs(d - want), 8 - std::abs(d - want));
-      long cost = 100 * exposure + 10 * turn + (swerve == kHorizon ? 0 : 3) + (d == current ? 0 : 1);
-      if (exposure == 0 && closest < kCloseGap) cost += 2 * (kCloseGap - closest);
+      const long cost = planCost(sight, enemyPaths, d, swerve, want);
       if (!haveBest || cost < bestCost) {
         haveBest = true;
-        bestCost = static_cast<int>(cost);
+        bestCost = cost;
         bestDir = d;
       }
     }

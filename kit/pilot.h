@@ -2,17 +2,26 @@
 // what the shown page shows (ships, shots, enemies, bonuses, the ground targets in view), and
 // only as it was kReactionFrames frames before (its reaction time); it remembers the targets it
 // has seen, flies to them and shoots along their column, hunts enemies ahead, picks up bonuses,
-// and keeps clear of the shots and enemies it saw by foreseeing their straight flight. It knows
-// its own ship as it flies it. Everything it does follows from the game state, so it plays the
-// same game every time for a given data set.
+// and keeps clear of the shots and enemies it saw by foreseeing their flight (shots straight on,
+// enemies straight on or swinging round either way). It knows its own ship as it flies it.
+// Everything it does follows from the game state, so it plays the same game every time for a
+// given data set.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "world/state.h"
+
 namespace tcdata {
 
 constexpr int kReactionFrames = 12;  // about 170 ms at 70 frames a second
+constexpr int kPlanFrames = 24;      // how far ahead each way to fly is weighed
+constexpr int kShotSprite = 4;       // the size of the enemy shots' sprites
+constexpr int kObjectSprite = 16;    // and of the enemies' and bonuses' (at most)
+
+// True when an object with a w x h sprite at its place shows in the play area.
+bool showsOnScreen(const GameObject& o, int w, int h);
 
 class Pilot {
  public:
@@ -21,10 +30,11 @@ class Pilot {
   // Space 10h) for the coming frame.
   uint8_t nextKeys();
 
- private:
   struct Seen {  // one object as seen: x on the screen, y over the map, velocity over the map
     int x, y, vx, vy, w, h;
   };
+
+ private:
   struct Sight {  // one shown page
     int mapY = 0;
     std::vector<Seen> shots, enemies, bonuses;
@@ -42,6 +52,10 @@ class Pilot {
   Wish targetWish();
   bool bonusWish(const Sight& sight, Wish& w) const;
   bool huntWish(const Sight& sight, Wish& w) const;
+  static constexpr int kForesight = kReactionFrames + kPlanFrames;  // frames foreseen from a sight
+  using Path = std::array<std::array<int, 2>, kForesight + 1>;  // a map position each frame
+  static std::vector<Path> foreseeEnemies(const Sight& sight);
+  long planCost(const Sight& sight, const std::vector<Path>& enemyPaths, int first, int swerve, int want) const;
   uint8_t safeDirection(const Sight& sight, uint8_t wanted) const;
   int chooseGoal() const;
 

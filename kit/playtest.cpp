@@ -21,15 +21,13 @@ namespace tcdata {
 namespace {
 
 constexpr int kFramesPerSecond = 70;
+constexpr int kSoonAfter = 10;  // a hit this many frames or fewer after the one before
 
 // Objects of table that show in the play area.
 template <typename Table>
-int onScreen(const Table& table, int w, int h) {
+int onScreen(const Table& table, int size) {
   int n = 0;
-  for (int i = 1; i <= Table::kUsable; ++i) {
-    const GameObject& o = table.slot[i];
-    n += table.active[i] && o.x > -w && o.x < 320 && o.y > -h && o.y < 150;
-  }
+  for (int i = 1; i <= Table::kUsable; ++i) n += table.active[i] && showsOnScreen(table.slot[i], size, size);
   return n;
 }
 
@@ -67,6 +65,8 @@ MissionReport playtestMission(int n, bool demo, int frameLimit) {
   r.targets = targetsLeft;
   Pilot pilot;
   long shots = 0, enemiesSeen = 0;
+  uint32_t hitsSeen = 0;
+  int lastHit = 0;
   while (targetsLeft != 0 && r.frames < frameLimit) {
     if (demo) {
       // The demo game's frame reads its key byte halfway, for the next frame to act on.
@@ -82,7 +82,11 @@ MissionReport playtestMission(int n, bool demo, int frameLimit) {
       playFrame();
     }
     ++r.frames;
-    const int s = onScreen(enemyShots, 4, 4), e = onScreen(enemies, 16, 16);
+    for (uint32_t hits = playTally.shotHits + playTally.rams; hitsSeen < hits; ++hitsSeen) {
+      if (hitsSeen > 0 && r.frames - lastHit <= kSoonAfter) ++r.hitsSoonAfter;
+      lastHit = r.frames;
+    }
+    const int s = onScreen(enemyShots, kShotSprite), e = onScreen(enemies, kObjectSprite);
     shots += s;
     enemiesSeen += e;
     r.shotsPeak = std::max(r.shotsPeak, s);
@@ -107,7 +111,7 @@ MissionReport playtestMission(int n, bool demo, int frameLimit) {
 void printPlaytest(const std::vector<MissionReport>& reports, const std::array<int, 3>& cfg, std::ostream& out) {
   out << "mission  won  frames  time  lost  shots  rams  credits  eshots avg/peak  enemies avg/peak"
          "  bonuses dropped  taken\n";
-  int lost = 0, used = 0, extra = 0;
+  int lost = 0, used = 0, extra = 0, soon = 0;
   bool allWon = true;
   for (const MissionReport& r : reports) {
     char line[200];
@@ -117,6 +121,7 @@ void printPlaytest(const std::vector<MissionReport>& reports, const std::array<i
                   r.enemiesPeak, kinds(r.dropped).c_str(), kinds(r.taken).c_str());
     out << line;
     lost += r.shipsLost();
+    soon += r.hitsSoonAfter;
     extra += r.taken[0];
     if (r.mission >= cfg[0] && r.mission <= cfg[1]) {
       used += r.creditsUsed;
@@ -124,7 +129,8 @@ void printPlaytest(const std::vector<MissionReport>& reports, const std::array<i
     }
   }
   out << "bonuses by kind: extra ship, invisibility, bomb, super gun\n";
-  out << "all: " << lost << " ships lost, " << extra << " extra ships taken\n";
+  out << "all: " << lost << " ships lost (" << soon << " of them within 10 frames of the one before), " << extra
+      << " extra ships taken\n";
   out << "whole game (cfg: missions " << cfg[0] << ".." << cfg[1] << ", " << cfg[2] << " credits): ";
   if (allWon && used <= cfg[2]) {
     out << "won, " << used << " credit(s) used, " << cfg[2] - used << " to spare\n";

@@ -22,6 +22,7 @@ struct MissionReport {
   int shotHits = 0;      // ships lost to enemy shots
   int rams = 0;          // ships lost to enemies ramming the ship
   int creditsUsed = 0;   // credits the mission took under the game's rules (20 ships each)
+  int hitsSoonAfter = 0; // hits that came 10 frames or fewer after the one before
   double shotsMean = 0;  // enemy shots on the screen, average over the frames
   int shotsPeak = 0;
   double enemiesMean = 0;  // enemies on the screen
