@@ -39,6 +39,7 @@
     retrace: -1,        // the retrace the canvas shows
     first: null,        // the first picture that was not all black: {retrace, time, rgba}
     aspect: 4 / 3,      // of the picture on the page
+    opened: null,       // when the run's graphics started: {retrace, time}
   };
 
   // The largest rectangle of the picture's shape (4:3, or 16:10 for square pixels) in the stage,
@@ -435,7 +436,8 @@
   const trace = { wanted: params.has('trace'), lines: [], last: '' };
 
   const page = {
-    open: function (filter, aspect) {
+    open: function (filter, aspect, retrace) {
+      picture.opened = { retrace: retrace, time: performance.now() };
       picture.aspect = aspect === 'square' ? 16 / 10 : 4 / 3;
       canvas.style.imageRendering = filter === 'smooth' ? 'auto' : 'pixelated';
       fitCanvas();
@@ -469,13 +471,19 @@
     input.held.clear();
     picture.first = null;
     picture.retrace = -1;
+    picture.opened = null;
     const args = params.has('arg') ? [params.get('arg')] : [];
     compileGame().then(function (wasm) {
       return createTcgame({
         tcgamePage: page,
         arguments: args,
         print: function (line) { setStatus(line); },
-        printErr: function (line) { if (line.indexOf('tcgame:') === 0) say(line, 'note'); else console.warn(line); },
+        printErr: function (line) {
+          // Which set runs: the page lists the player's files itself, in the page's words.
+          if (line.indexOf('tcgame: using ') === 0) console.info(line);
+          else if (line.indexOf('tcgame:') === 0) say(line, 'note');
+          else console.warn(line);
+        },
         instantiateWasm: function (imports, receive) {
           WebAssembly.instantiate(wasm, imports).then(function (instance) { receive(instance, wasm); });
           return {};
@@ -575,6 +583,8 @@
     frame: function () {
       return { retrace: picture.retrace, rgba: Array.from(context.getImageData(0, 0, WIDTH, HEIGHT).data) };
     },
+    // When the run's graphics started (the title screen), and its first picture that is not black.
+    get opened() { return picture.opened; },
     get firstPicture() {
       const f = picture.first;
       return f && { retrace: f.retrace, time: f.time, rgba: Array.from(f.rgba) };
