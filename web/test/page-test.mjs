@@ -214,10 +214,16 @@ async function main() {
     const introFrame = await page.evaluate(() => tcgame.frame());
     check(samePicture(introFrame.rgba, new Uint8Array(320 * 200 * 3)) > 1000, 'the intro is on the canvas');
     await waitFor(page, 'play', () => / screen=play /.test(tcgame.lastTrace), null, 20000);
-    const before = await page.evaluate(() => tcgame.trace.length);
+    const before = await page.evaluate(() => {
+      window.keptDefault = [];
+      window.addEventListener('keydown', (e) => { if (!e.defaultPrevented) window.keptDefault.push(e.code); });
+      return tcgame.trace.length;
+    });
     await press(page, 'Space', 300);
+    await press(page, 'ArrowUp');
     const shot = await waitFor(page, 'a shot', (from) => tcgame.trace.slice(from).some((l) => / pshots=[1-9]/.test(l)), before, 5000);
     check(shot === true, 'Fire makes a shot');
+    check((await page.evaluate(() => window.keptDefault)).length === 0, 'the browser does nothing else with the game\'s keys');
     const audio = await page.evaluate(() => tcgame.audio);
     check(audio.running && audio.received > 0, `the speaker reaches Web Audio (${JSON.stringify(audio)})`);
 
