@@ -30,6 +30,8 @@
     close.addEventListener('click', function () { item.remove(); canvas.focus(); });
     item.appendChild(close);
     list.appendChild(item);
+    // Notes fade by themselves; what went wrong stays until dismissed.
+    if (kind !== 'error') setTimeout(function () { item.remove(); }, 8000);
   }
   function setStatus(text) { document.getElementById('status').textContent = text; }
 
@@ -227,7 +229,28 @@
 
   // Browsers let a page start its audio only after a key or a click; until then the speaker's
   // samples are dropped.
-  const audio = { context: null, node: null, ready: false, failed: false, stats: null, received: 0 };
+  const audio = { context: null, node: null, gain: null, ready: false, failed: false, stats: null, received: 0 };
+
+  // The loudness, 0..100, kept for later visits; the gain follows the square of it, as on the
+  // desktop, so the slider's steps sound even.
+  const volume = document.getElementById('volume');
+  function storedVolume() {
+    try {
+      const v = Number(localStorage.getItem('tcgame.volume'));
+      return localStorage.getItem('tcgame.volume') !== null && v >= 0 && v <= 100 ? v : 100;
+    } catch (e) {
+      return 100;
+    }
+  }
+  function applyVolume() {
+    if (audio.gain) audio.gain.gain.value = (volume.value / 100) * (volume.value / 100);
+  }
+  volume.value = storedVolume();
+  volume.addEventListener('input', function () {
+    applyVolume();
+    try { localStorage.setItem('tcgame.volume', volume.value); } catch (e) { /* not kept */ }
+  });
+  volume.addEventListener('change', function () { canvas.focus(); });
 
   function startAudio() {
     if (audio.context || audio.failed) return;
@@ -247,7 +270,9 @@
         numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1],
       });
       audio.node.port.onmessage = function (e) { audio.stats = e.data; };
-      audio.node.connect(audio.context.destination);
+      audio.gain = audio.context.createGain();
+      applyVolume();
+      audio.node.connect(audio.gain).connect(audio.context.destination);
       audio.ready = true;
       document.getElementById('sound-hint').hidden = true;
       return audio.context.resume();

@@ -198,6 +198,14 @@ async function main() {
       `(retrace ${ready.title.retrace}) begins at ${Math.round(ready.title.time)} ms, its first ` +
       `non-black picture (retrace ${firstPicture.retrace}) shows at ${Math.round(firstPicture.time)} ms`);
 
+    // The clock is the real one: 70 retraces a second.
+    const pace = await page.evaluate(async () => {
+      const r0 = tcgame.retrace, t0 = performance.now();
+      await new Promise((resolve) => setTimeout(resolve, 2000));
+      return (tcgame.retrace - r0) * 1000 / (performance.now() - t0);
+    });
+    check(Math.abs(pace - 70) < 3, `the page runs at 70 retraces a second (${pace.toFixed(1)})`);
+
     // A key starts a game: the mission intro, then play; Fire makes a shot.
     check(await page.evaluate(() => tcgame.readFile('/tcgame/save/tcgame/best')) === null, 'a fresh browser has no "best"');
     await press(page, 'Enter');
