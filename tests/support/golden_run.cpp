@@ -87,7 +87,10 @@ bool runGolden(int mission, const std::string& keysPath, Golden& golden, std::st
   const uint8_t n = static_cast<uint8_t>(mission);
   writeBytes(dir + "/cfg", {n, n, 3});
   std::string at;
-  for (const GoldenCapture& c : golden.captures) at += (at.empty() ? "" : ",") + std::to_string(c.retrace);
+  for (const GoldenCapture& c : golden.captures) {
+    if (!at.empty()) at += ',';
+    at += std::to_string(c.retrace);
+  }
   std::map<std::string, std::string> env = {{"TCGAME_VIDEO", "none"},
                                             {"TCGAME_AUDIO", "none"},
                                             {"TCGAME_KEYS", keysPath},
