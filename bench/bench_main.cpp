@@ -183,7 +183,7 @@ ProcessFigures runProgram(const char* stopAt) {
     setenv("TCGAME_AUDIO", "none", 1);
     setenv("TCGAME_STOP_AT", stopAt, 1);
     setenv("XDG_DATA_HOME", (dir + "/tcgame-bench-data").c_str(), 1);
-    if (!std::freopen("/dev/null", "w", stdout)) _exit(127);
+    if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) _exit(127);
     execl(TCGAME_BINARY, TCGAME_BINARY, static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -2,6 +2,8 @@
 // holds, every setting stays within its range, every message names the file and a line, the
 // default text read over the result gives back every default, and each key and controller input
 // it binds presses its game key's bit of keyBits through the game's own handler and lets go of it.
+#include <SDL.h>
+
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -37,9 +39,9 @@ void pressEveryKeyOf(const Bindings& b, int k) {
   for (int pass = 0; pass < 2; ++pass) {
     const bool down = pass == 0;
     position = 1;
-    for (SDL_Keycode key : b.keys[k]) {
+    for (DesktopKey key : b.keys[k]) {
       if (position >= SDL_NUM_SCANCODES) break;
-      bindingsKey(key, static_cast<SDL_Scancode>(position++), down);
+      bindingsKey(key, position++, down);
       machineInterruptPoint();
       if (down) fuzzCheck((keyBits & kGameKeyBits[k]) != 0, "a bound key presses its game key");
     }

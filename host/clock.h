@@ -1,6 +1,7 @@
 // Machine time: the one place where time advances.
 //
-// host/ is built in three layers, each calling only the layers below it:
+// host/ is built in three layers (host/README.md lists their files), each calling only the
+// layers below it:
 //   1. the machine core: ports, VGA, interval timer and speaker signal, keyboard controller,
 //      interrupts, BIOS, and this clock. It knows nothing of SDL, files or the desktop and
 //      tells the layers above what happens through host/machine_events.h;

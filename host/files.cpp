@@ -314,7 +314,8 @@ bool replaceAtomically(const std::string& target, const struct stat* old, const 
 }
 
 void reportBestKept(const std::string& path, const std::string& why) {
-  hostErrorLine("tcgame: \"" + path + "\" " + why + "; it is left as it is, and the best times of this run are not saved");
+  hostErrorLine("tcgame: \"" + path + "\" " + why +
+                "; it is left as it is, and the best times of this run are not saved");
 }
 
 bool readBest(std::vector<uint8_t>& contents, uint64_t& size) {
@@ -325,7 +326,9 @@ bool readBest(std::vector<uint8_t>& contents, uint64_t& size) {
   const std::string path = followLinks(dir + "/" + entry);
   if (!path.empty() && path != dir + "/" + entry) removeStaleTemporaries(directoryOf(path), baseNameOf(path));
   std::string why = "the symbolic links go round";
-  const ReadResult result = path.empty() ? ReadResult::kUnreadable : readBounded(path, kBestBytes, kLargestDataFile, "a data file", contents, size, why);
+  const ReadResult result = path.empty() ? ReadResult::kUnreadable
+                                         : readBounded(path, kBestBytes, kLargestDataFile, "a data file", contents,
+                                                       size, why);
   if (result == ReadResult::kUnreadable) unreadBest().insert(path.empty() ? dir + "/" + entry : path);
   return result == ReadResult::kRead;
 }

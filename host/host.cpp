@@ -227,6 +227,9 @@ void DesktopStart::open() {
       hostErrorLine("tcgame: cannot open the window: " + error + "; TCGAME_VIDEO=none runs without one");
       hostExit(1);
     }
+    // Opening took the desktop a moment of wall time that is none of the game's: the clock goes
+    // on from here rather than running the missed retraces at full speed.
+    if (!hostSettings.virtualClock) machineStartRealClock();
   }
   hostErrorLine("tcgame: using " + hostDataSetDescription());
   if (hostSettings.audio == "device") audioStart();

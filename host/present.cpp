@@ -14,9 +14,13 @@ inline uint32_t blend(uint32_t a, uint32_t b, uint32_t w) {
   return rb | g;
 }
 
-void blendRows(const uint32_t* __restrict upper, const uint32_t* __restrict lower, uint32_t* __restrict out, int n,
-               uint32_t weight) {
-  for (int x = 0; x < n; ++x) out[x] = blend(upper[x], lower[x], weight);
+// The same blend over whole rows, byte by byte in 16-bit arithmetic, which vectorises well.
+void blendRows(const uint32_t* upper, const uint32_t* lower, uint32_t* out, int n, uint32_t weight) {
+  const auto* __restrict a = reinterpret_cast<const uint8_t*>(upper);
+  const auto* __restrict b = reinterpret_cast<const uint8_t*>(lower);
+  auto* __restrict o = reinterpret_cast<uint8_t*>(out);
+  const uint16_t w = static_cast<uint16_t>(weight), v = static_cast<uint16_t>(256 - weight);
+  for (int i = 0; i < 4 * n; ++i) o[i] = static_cast<uint8_t>((a[i] * v + b[i] * w + 128) >> 8);
 }
 
 // The largest rectangle of ratio aw:ah inside w x h, centred.

@@ -21,8 +21,8 @@ uint32_t shownPicture[kPixels];
 bool pageOpen = false;
 bool anyShown = false;
 
-EM_JS(int, webPageOpen, (const char* filter, const char* aspect), {
-  return Module.tcgamePage && Module.tcgamePage.open(UTF8ToString(filter), UTF8ToString(aspect)) ? 1 : 0;
+EM_JS(int, webPageOpen, (const char* filter, const char* aspect, double retrace), {
+  return Module.tcgamePage && Module.tcgamePage.open(UTF8ToString(filter), UTF8ToString(aspect), retrace) ? 1 : 0;
 });
 EM_JS(void, webPagePresent, (const uint32_t* rgba, double retrace, int changed), {
   Module.tcgamePage.present(changed ? HEAPU8.subarray(rgba, rgba + 320 * 200 * 4) : null, retrace);
@@ -57,10 +57,11 @@ PageFrontEnd pageFrontEnd;
 
 }  // namespace
 
-// The page scales the canvas (TCGAME_FILTER, TCGAME_ASPECT); the browser paces its own painting,
-// so vsync and the window's icon have no part here.
+// The run opens its window when its graphics start; the page notes when. The page scales the
+// canvas (TCGAME_FILTER, TCGAME_ASPECT); the browser paces its own painting, so vsync and the
+// window's icon have no part here.
 bool windowOpen(int, bool, std::string& error, const WindowLook& look) {
-  pageOpen = webPageOpen(look.filter.c_str(), look.aspect.c_str()) != 0;
+  pageOpen = webPageOpen(look.filter.c_str(), look.aspect.c_str(), static_cast<double>(retraceCount())) != 0;
   if (!pageOpen) {
     error = "the page has no canvas for the game";
     return false;

@@ -302,7 +302,7 @@ SDL_Renderer* gpuRenderer(bool vsync) {
     SDL_DestroyRenderer(renderer);
     return nullptr;
   }
-  SDL_GL_MakeCurrent(win->window, nullptr);  // the presenter's thread makes it its own
+  if (SDL_GL_GetCurrentContext() != nullptr) SDL_GL_MakeCurrent(win->window, nullptr);  // for the presenter
   return renderer;
 }
 
@@ -377,10 +377,15 @@ bool windowOpen(int scale, bool fullscreen, std::string& error, const WindowLook
   setIcon(look.icon);
   SDL_SetWindowMinimumSize(win->window, kWidth, win->aspect == PresentAspect::kSquare ? kHeight : kHeight * 6 / 5);
   win->renderer = gpu ? gpuRenderer(look.vsync) : nullptr;
-  if (win->renderer == nullptr && SDL_GetWindowSurface(win->window) == nullptr) {
-    error = SDL_GetError();
-    windowClose();
-    return false;
+  if (win->renderer == nullptr) {
+    if (SDL_GetWindowSurface(win->window) == nullptr) {
+      error = SDL_GetError();
+      windowClose();
+      return false;
+    }
+    // Where SDL has no surface of the display's own (Wayland), it keeps the surface in a GL
+    // texture of its own making; its context goes to the presenter's thread with the surface.
+    if (SDL_GL_GetCurrentContext() != nullptr) SDL_GL_MakeCurrent(win->window, nullptr);
   }
   showCursorForMode();
   win->mailbox.repaint();  // black until the first picture

@@ -688,10 +688,10 @@ int buildDataSet(const std::string& src, const std::string& out, std::ostream& l
   for (const auto& [source, made] : std::vector<std::pair<std::string, std::string>>{
            {"back", "back.vzk"}, {"final", "final.vzk"}, {"intro16", "intro.vzk"}}) {
     steps.push_back({{"pictures/" + source + ".png"}, {made}, [&, source = source, made = made] {
-                       const Bytes file =
-                           writePicture(compilePicture(src + "/pictures/" + source + ".png", source == "intro16", warnings));
+                       const std::string png = src + "/pictures/" + source + ".png";
+                       const Bytes file = writePicture(compilePicture(png, source == "intro16", warnings));
                        if (file.size() > kFileBufferSize) {
-                         throw Error(src + "/pictures/" + source + ".png: packs to " + std::to_string(file.size()) +
+                         throw Error(png + ": packs to " + std::to_string(file.size()) +
                                      " bytes; the game reads at most 32000 (use larger areas of one colour)");
                        }
                        put(made, file);
@@ -702,7 +702,8 @@ int buildDataSet(const std::string& src, const std::string& out, std::ostream& l
                      const Bytes pak = writeTitlePak(t.pixels);
                      if (pak.size() > kFileBufferSize) {
                        throw Error(src + "/pictures/intro.png: packs to " + std::to_string(pak.size()) +
-                                   " bytes; the game reads at most 32000 (use longer runs of one colour along the lines)");
+                                   " bytes; the game reads at most 32000 (use longer runs of one colour along the "
+                                   "lines)");
                      }
                      put("intro.pak", pak);
                      put("intro.dac", writeTitleDac(t.palette));
@@ -715,8 +716,10 @@ int buildDataSet(const std::string& src, const std::string& out, std::ostream& l
                      context.blockCount = blockCount;
                      if (fileExists(src + "/sprites/blocks.txt"))
                        context.tileNames = readSpriteNames(src + "/sprites/blocks.txt");
-                     if (fileExists(src + "/missions/tiles.txt"))
-                       for (auto& [name, blocks] : readTileNames(src + "/missions/tiles.txt")) context.tileNames[name] = blocks;
+                     if (fileExists(src + "/missions/tiles.txt")) {
+                       for (auto& [name, blocks] : readTileNames(src + "/missions/tiles.txt"))
+                         context.tileNames[name] = blocks;
+                     }
                    }});
   for (int n = 1; n <= 10; ++n) {
     const std::string name = "mapl" + std::to_string(n);

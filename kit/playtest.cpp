@@ -53,13 +53,25 @@ std::string absolutePath(const std::string& path) {
 
 }  // namespace
 
-MissionReport playtestMission(int n, bool demo, int frameLimit) {
-  const std::string missing = setUpGameInProcess();
-  if (!missing.empty()) throw Error("the data set has no " + missing);
+namespace {
+
+void requireMission(int n) {
   if (access(("mapl" + std::to_string(n)).c_str(), R_OK) != 0)
     throw Error("the data set has no mapl" + std::to_string(n));
+}
+
+void setUpGame() {
+  const std::string missing = setUpGameInProcess();
+  if (!missing.empty()) throw Error("the data set has no " + missing);
+}
+
+// Starts mission n and plays it with a fresh pilot until it is won, lost as the frame loop loses
+// it (no ships and no credits), or frameLimit frames have run.
+MissionReport flyMission(int n, bool demo, int frameLimit) {
+  requireMission(n);
+  playTally = {};
   startMissionInProcess(static_cast<uint8_t>(n));
-  credits = kPlaytestCredits;
+  const uint8_t creditsAtStart = credits;
   MissionReport r;
   r.mission = n;
   r.targets = targetsLeft;
@@ -67,7 +79,7 @@ MissionReport playtestMission(int n, bool demo, int frameLimit) {
   long shots = 0, enemiesSeen = 0;
   uint32_t hitsSeen = 0;
   int lastHit = 0;
-  while (targetsLeft != 0 && r.frames < frameLimit) {
+  while (targetsLeft != 0 && (ships > 0 || credits != 0) && r.frames < frameLimit) {
     if (demo) {
       // The demo game's frame reads its key byte halfway, for the next frame to act on.
       demoFrameBeforeKeys();
@@ -92,11 +104,11 @@ MissionReport playtestMission(int n, bool demo, int frameLimit) {
     r.shotsPeak = std::max(r.shotsPeak, s);
     r.enemiesPeak = std::max(r.enemiesPeak, e);
   }
-  r.won = targetsLeft == 0;
+  r.won = targetsLeft == 0 && ships > 0;  // the last target and the last ship at once: lost
   r.timePoints = missionTime;
   r.shotHits = static_cast<int>(playTally.shotHits);
   r.rams = static_cast<int>(playTally.rams);
-  r.creditsUsed = kPlaytestCredits - credits;
+  r.creditsUsed = creditsAtStart - credits;
   if (r.frames > 0) {
     r.shotsMean = static_cast<double>(shots) / r.frames;
     r.enemiesMean = static_cast<double>(enemiesSeen) / r.frames;
@@ -108,7 +120,31 @@ MissionReport playtestMission(int n, bool demo, int frameLimit) {
   return r;
 }
 
-void printPlaytest(const std::vector<MissionReport>& reports, const std::array<int, 3>& cfg, std::ostream& out) {
+}  // namespace
+
+MissionReport playtestMission(int n, bool demo, int frameLimit) {
+  setUpGame();
+  credits = kPlaytestCredits;
+  return flyMission(n, demo, frameLimit);
+}
+
+GameReport playtestGame(const std::array<int, 3>& cfg) {
+  setUpGame();
+  credits = static_cast<uint8_t>(cfg[2]);
+  GameReport g;
+  for (int n = cfg[0]; n <= cfg[1]; ++n) {
+    const MissionReport r = flyMission(n, false, kPlaytestFrameLimit);
+    g.missionsWon += r.won;
+    g.shipsLost += r.shipsLost();
+    if (!r.won) return g;
+  }
+  g.won = true;
+  g.creditsLeft = credits;
+  return g;
+}
+
+void printPlaytest(const std::vector<MissionReport>& reports, const std::array<int, 3>& cfg, const GameReport* game,
+                   std::ostream& out) {
   out << "mission  won  frames  time  lost  shots  rams  credits  eshots avg/peak  enemies avg/peak"
          "  bonuses dropped  taken\n";
   int lost = 0, used = 0, extra = 0, soon = 0;
@@ -136,6 +172,14 @@ void printPlaytest(const std::vector<MissionReport>& reports, const std::array<i
     out << "won, " << used << " credit(s) used, " << cfg[2] - used << " to spare\n";
   } else {
     out << "lost (" << used << " credit(s) needed)\n";
+  }
+  if (game != nullptr) {
+    out << "whole game in one run (the random numbers going on from mission to mission): ";
+    if (game->won) {
+      out << "won, " << game->shipsLost << " ships lost, " << game->creditsLeft << " credit(s) to spare\n";
+    } else {
+      out << "lost in mission " << cfg[0] + game->missionsWon << " after " << game->shipsLost << " ships\n";
+    }
   }
 }
 
@@ -166,7 +210,11 @@ int playtest(const std::string& dir, const std::vector<int>& missions, const Pla
     reports.push_back(playtestMission(n, demo, limit));
     allWon = allWon && reports.back().won;
   }
-  printPlaytest(reports, cfg, out);
+  // The whole game in one run when the whole set was asked for.
+  GameReport game;
+  const bool whole = missions.empty() && !demo && cfg[0] <= cfg[1];
+  if (whole) game = playtestGame(cfg);
+  printPlaytest(reports, cfg, whole ? &game : nullptr, out);
   if (!keysPath.empty()) writeFile(keysPath, reports.front().keys);
   if (!parPath.empty()) {
     if (reports.size() != 10 || !allWon) throw Error("--par needs all ten missions, each won");

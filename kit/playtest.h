@@ -39,8 +39,22 @@ struct MissionReport {
 // halfway), so that the keys replay as the demo. Throws Error when a file is missing.
 MissionReport playtestMission(int n, bool demo = false, int frameLimit = kPlaytestFrameLimit);
 
-// The table of reports and the whole game as "cfg" (first, last mission, credits) would play it.
-void printPlaytest(const std::vector<MissionReport>& reports, const std::array<int, 3>& cfg, std::ostream& out);
+struct GameReport {
+  bool won = false;
+  int missionsWon = 0;
+  int shipsLost = 0;
+  int creditsLeft = 0;
+};
+
+// Plays the whole game as "cfg" (first mission, last mission, credits) sets it, in one run: the
+// missions one after the other with the random numbers and the credits going on, each mission
+// started by its mission screen (20 ships), until the last is won or no ship and no credit is left.
+GameReport playtestGame(const std::array<int, 3>& cfg);
+
+// The table of reports, the whole game their credits add up to, and (when given) the whole game
+// played in one run.
+void printPlaytest(const std::vector<MissionReport>& reports, const std::array<int, 3>& cfg, const GameReport* game,
+                   std::ostream& out);
 
 // The par time of a mission the pilot won in timePoints: rounded up to the next ten above.
 int parTime(int timePoints);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -84,15 +85,23 @@ class BuiltDataSet : public testing::Test {
   static void SetUpTestSuite() {
     ASSERT_EQ(chdir(kDataSet.c_str()), 0) << "no built data set in " << kDataSet;
     for (int n = 1; n <= 10; ++n) reports_.push_back(tcdata::playtestMission(n));
+    tcdata::Issues issues;
+    const tcdata::Config c = tcdata::readConfig(tcdata::readFile("cfg"), "cfg", issues);
+    cfg_ = {c.firstMission, c.lastMission, c.credits};
+    game_ = tcdata::playtestGame(cfg_);
   }
   static std::vector<tcdata::MissionReport> reports_;
+  static std::array<int, 3> cfg_;
+  static tcdata::GameReport game_;
 };
 std::vector<tcdata::MissionReport> BuiltDataSet::reports_;
+std::array<int, 3> BuiltDataSet::cfg_;
+tcdata::GameReport BuiltDataSet::game_;
 
 TEST_F(BuiltDataSet, EveryMissionIsWonAlongTheCurve) {
   ASSERT_EQ(reports_.size(), 10u);
   std::ostringstream table;
-  tcdata::printPlaytest(reports_, {1, 10, 3}, table);
+  tcdata::printPlaytest(reports_, cfg_, &game_, table);
   int lostInFirstSeven = 0, credits = 0;
   for (const tcdata::MissionReport& r : reports_) {
     EXPECT_TRUE(r.won) << "mission " << r.mission << "\n" << table.str();
@@ -106,16 +115,14 @@ TEST_F(BuiltDataSet, EveryMissionIsWonAlongTheCurve) {
   EXPECT_GE(reports_[9].shipsLost(), 20) << table.str();
   EXPECT_LE(reports_[9].shipsLost(), 40) << table.str();
   EXPECT_LT(lostInFirstSeven, 7 * 20);
-  tcdata::Issues issues;
-  const tcdata::Config cfg = tcdata::readConfig(tcdata::readFile("cfg"), "cfg", issues);
-  EXPECT_LT(credits, cfg.credits) << "the whole game is won with credits to spare\n" << table.str();
+  EXPECT_LT(credits, cfg_[2]) << "the missions' credits add up to fewer than a game has\n" << table.str();
+  EXPECT_TRUE(game_.won) << "the whole game in one run\n" << table.str();
+  EXPECT_GT(game_.creditsLeft, 0) << "the whole game is won with credits to spare\n" << table.str();
 }
 
 TEST_F(BuiltDataSet, TheTableInTheDataReadmeIsTrue) {
-  tcdata::Issues issues;
-  const tcdata::Config cfg = tcdata::readConfig(tcdata::readFile("cfg"), "cfg", issues);
   std::ostringstream table;
-  tcdata::printPlaytest(reports_, {cfg.firstMission, cfg.lastMission, cfg.credits}, table);
+  tcdata::printPlaytest(reports_, cfg_, &game_, table);
   const std::vector<uint8_t> readme = tcdata::readFile(std::string(TCGAME_SOURCE_DIR) + "/data/README.md");
   EXPECT_NE(std::string(readme.begin(), readme.end()).find(table.str()), std::string::npos)
       << "data/README.md should hold this table:\n" << table.str();

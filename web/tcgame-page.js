@@ -30,6 +30,8 @@
     close.addEventListener('click', function () { item.remove(); canvas.focus(); });
     item.appendChild(close);
     list.appendChild(item);
+    // Notes fade by themselves; what went wrong stays until dismissed.
+    if (kind !== 'error') setTimeout(function () { item.remove(); }, 8000);
   }
   function setStatus(text) { document.getElementById('status').textContent = text; }
 
@@ -39,6 +41,7 @@
     retrace: -1,        // the retrace the canvas shows
     first: null,        // the first picture that was not all black: {retrace, time, rgba}
     aspect: 4 / 3,      // of the picture on the page
+    opened: null,       // when the run's graphics started: {retrace, time}
   };
 
   // The largest rectangle of the picture's shape (4:3, or 16:10 for square pixels) in the stage,
@@ -226,7 +229,28 @@
 
   // Browsers let a page start its audio only after a key or a click; until then the speaker's
   // samples are dropped.
-  const audio = { context: null, node: null, ready: false, failed: false, stats: null, received: 0 };
+  const audio = { context: null, node: null, gain: null, ready: false, failed: false, stats: null, received: 0 };
+
+  // The loudness, 0..100, kept for later visits; the gain follows the square of it, as on the
+  // desktop, so the slider's steps sound even.
+  const volume = document.getElementById('volume');
+  function storedVolume() {
+    try {
+      const v = Number(localStorage.getItem('tcgame.volume'));
+      return localStorage.getItem('tcgame.volume') !== null && v >= 0 && v <= 100 ? v : 100;
+    } catch (e) {
+      return 100;
+    }
+  }
+  function applyVolume() {
+    if (audio.gain) audio.gain.gain.value = (volume.value / 100) * (volume.value / 100);
+  }
+  volume.value = storedVolume();
+  volume.addEventListener('input', function () {
+    applyVolume();
+    try { localStorage.setItem('tcgame.volume', volume.value); } catch (e) { /* not kept */ }
+  });
+  volume.addEventListener('change', function () { canvas.focus(); });
 
   function startAudio() {
     if (audio.context || audio.failed) return;
@@ -246,7 +270,9 @@
         numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1],
       });
       audio.node.port.onmessage = function (e) { audio.stats = e.data; };
-      audio.node.connect(audio.context.destination);
+      audio.gain = audio.context.createGain();
+      applyVolume();
+      audio.node.connect(audio.gain).connect(audio.context.destination);
       audio.ready = true;
       document.getElementById('sound-hint').hidden = true;
       return audio.context.resume();
@@ -435,7 +461,8 @@
   const trace = { wanted: params.has('trace'), lines: [], last: '' };
 
   const page = {
-    open: function (filter, aspect) {
+    open: function (filter, aspect, retrace) {
+      picture.opened = { retrace: retrace, time: performance.now() };
       picture.aspect = aspect === 'square' ? 16 / 10 : 4 / 3;
       canvas.style.imageRendering = filter === 'smooth' ? 'auto' : 'pixelated';
       fitCanvas();
@@ -469,13 +496,19 @@
     input.held.clear();
     picture.first = null;
     picture.retrace = -1;
+    picture.opened = null;
     const args = params.has('arg') ? [params.get('arg')] : [];
     compileGame().then(function (wasm) {
       return createTcgame({
         tcgamePage: page,
         arguments: args,
         print: function (line) { setStatus(line); },
-        printErr: function (line) { if (line.indexOf('tcgame:') === 0) say(line, 'note'); else console.warn(line); },
+        printErr: function (line) {
+          // Which set runs: the page lists the player's files itself, in the page's words.
+          if (line.indexOf('tcgame: using ') === 0) console.info(line);
+          else if (line.indexOf('tcgame:') === 0) say(line, 'note');
+          else console.warn(line);
+        },
         instantiateWasm: function (imports, receive) {
           WebAssembly.instantiate(wasm, imports).then(function (instance) { receive(instance, wasm); });
           return {};
@@ -575,6 +608,8 @@
     frame: function () {
       return { retrace: picture.retrace, rgba: Array.from(context.getImageData(0, 0, WIDTH, HEIGHT).data) };
     },
+    // When the run's graphics started (the title screen), and its first picture that is not black.
+    get opened() { return picture.opened; },
     get firstPicture() {
       const f = picture.first;
       return f && { retrace: f.retrace, time: f.time, rgba: Array.from(f.rgba) };

@@ -5,7 +5,7 @@
 // no data file refused by name, and a dropped "cfg" that changes the start mission.
 // Usage: node page-test.mjs WEB_DIR NATIVE_TCGAME   (CHROMIUM names the browser, else PATH)
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, existsSync, accessSync, constants } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync, accessSync, constants } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, delimiter, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
@@ -52,26 +52,32 @@ function startServer(dir) {
   });
 }
 
-// The desktop build's pictures of the given retraces, headless on the virtual clock.
-function nativeCaptures(retraces) {
-  const dir = mkdtempSync(join(tmpdir(), 'tcgame-capture-'));
+// A headless run of the desktop build in a fresh folder holding the given files; stopAt ends it.
+function nativeRun(files, settings, body) {
+  const dir = mkdtempSync(join(tmpdir(), 'tcgame-native-'));
   try {
-    const last = Math.max(...retraces);
+    for (const [name, bytes] of Object.entries(files)) writeFileSync(join(dir, name), Buffer.from(bytes));
     const run = spawnSync(nativeGame, [], {
       cwd: dir,
-      env: {
-        PATH: process.env.PATH, HOME: dir, XDG_DATA_HOME: dir, TCGAME_VIDEO: 'none', TCGAME_AUDIO: 'none',
-        TCGAME_CAPTURE: join(dir, 'capture'), TCGAME_CAPTURE_AT: retraces.join(','), TCGAME_STOP_AT: String(last + 1),
-      },
+      env: Object.assign({ PATH: process.env.PATH, HOME: dir, XDG_DATA_HOME: dir, TCGAME_VIDEO: 'none', TCGAME_AUDIO: 'none' }, settings),
       encoding: 'utf8', timeout: 60000,
     });
-    if (run.status !== 0) throw new Error(`the desktop build failed: ${run.error || run.stderr}`);
-    const pictures = new Map();
-    for (const r of retraces) pictures.set(r, readPng(join(dir, 'capture', String(r).padStart(6, '0') + '.png')).rgb);
-    return pictures;
+    if (run.status === null) throw new Error(`the desktop build did not run: ${run.error}`);
+    return body(run, dir);
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
+}
+
+// The desktop build's pictures of the given retraces, headless on the virtual clock.
+function nativeCaptures(retraces) {
+  const settings = { TCGAME_CAPTURE: 'capture', TCGAME_CAPTURE_AT: retraces.join(','), TCGAME_STOP_AT: String(Math.max(...retraces) + 1) };
+  return nativeRun({}, settings, (run, dir) => {
+    if (run.status !== 0) throw new Error(`the desktop build failed: ${run.stderr}`);
+    const pictures = new Map();
+    for (const r of retraces) pictures.set(r, readPng(join(dir, 'capture', String(r).padStart(6, '0') + '.png')).rgb);
+    return pictures;
+  });
 }
 
 function samePicture(rgba, rgb) {
@@ -112,9 +118,52 @@ async function drop(page, files) {
   }, files);
 }
 
-// The title shows no pages of its own (no trace lines) while it waits for a key.
+// Headless (playwright adds that, a fresh profile and --no-sandbox) with nothing that calls home.
+const CHROMIUM_FLAGS = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync'];
+
+// The title shows no pages of its own (no trace lines); it takes keys once its reveal of 200
+// retraces is over.
 const waitRunning = (page) => waitFor(page, 'a running game at the title',
-  () => tcgame.state === 'running' && tcgame.retrace > 150);
+  () => tcgame.state === 'running' && tcgame.retrace > 210);
+
+// A press of a button of the page's stand-in game controller (standard mapping).
+async function padPress(page, button, ms = 150) {
+  await page.evaluate((b) => { window.testPad.buttons[b].pressed = true; }, button);
+  await page.waitForTimeout(ms);
+  await page.evaluate((b) => { window.testPad.buttons[b].pressed = false; }, button);
+}
+
+// A browser that keeps no files for the page (private mode, full storage): said once on the page,
+// and the game plays on without saving. The game is played with a controller this time: Start
+// starts it, Back quits.
+async function blockedStorage(browserPath, url) {
+  const profile = mkdtempSync(join(tmpdir(), 'tcgame-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, { executablePath: browserPath, headless: true, args: CHROMIUM_FLAGS });
+  try {
+    await context.addInitScript(() => {
+      IDBFactory.prototype.open = function () { throw new DOMException('The storage is blocked', 'SecurityError'); };
+      window.testPad = { index: 0, connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+        buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+      navigator.getGamepads = () => [window.testPad];
+    });
+    const page = context.pages()[0] || await context.newPage();
+    await page.goto(url);
+    await waitRunning(page);
+    await padPress(page, 9);
+    const intro = await waitFor(page, 'the intro after Start', () => / screen=intro /.test(tcgame.lastTrace) && tcgame.lastTrace);
+    check(field(intro, 'mission') === '1', 'Start on a game controller starts a game');
+    await waitFor(page, 'play', () => / screen=play /.test(tcgame.lastTrace), null, 20000);
+    await padPress(page, 8, 300);
+    check(await waitFor(page, 'the end of the game after Back', () => tcgame.state === 'ended'), 'Back on a game controller quits');
+    const end = await page.evaluate(() => ({ code: tcgame.exitCode, texts: tcgame.messages.map((m) => m.text) }));
+    const said = end.texts.filter((t) => t.includes('does not let the page keep its files'));
+    check(said.length === 1 && end.code === 0, `blocked storage is said once and the game plays on (${said.length} messages, exit ${end.code})`);
+  } finally {
+    await context.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+}
 
 async function main() {
   const browserPath = findChromium();
@@ -127,8 +176,7 @@ async function main() {
     context = await chromium.launchPersistentContext(profile, {
       executablePath: browserPath,
       headless: true,
-      args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-        '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
+      args: CHROMIUM_FLAGS,
     });
     const page = context.pages()[0] || await context.newPage();
     page.on('pageerror', (e) => check(false, `no script error on the page (${e.message})`));
@@ -145,9 +193,18 @@ async function main() {
     check(samePicture(later.rgba, native.get(later.retrace)) === 0,
       `the title picture at retrace ${later.retrace} is the desktop build's picture of that retrace`);
     check(samePicture(later.rgba, new Uint8Array(320 * 200 * 3)) > 320 * 100, 'the title picture is not a black screen');
-    const ready = await page.evaluate(() => tcgame.runningAt);
-    console.log(`     the game runs ${Math.round(ready)} ms after navigation; its first title picture ` +
-      `(retrace ${firstPicture.retrace}) shows at ${Math.round(firstPicture.time)} ms`);
+    const ready = await page.evaluate(() => ({ running: tcgame.runningAt, title: tcgame.opened }));
+    console.log(`     after navigation: the game runs at ${Math.round(ready.running)} ms, the title screen ` +
+      `(retrace ${ready.title.retrace}) begins at ${Math.round(ready.title.time)} ms, its first ` +
+      `non-black picture (retrace ${firstPicture.retrace}) shows at ${Math.round(firstPicture.time)} ms`);
+
+    // The clock is the real one: 70 retraces a second.
+    const pace = await page.evaluate(async () => {
+      const r0 = tcgame.retrace, t0 = performance.now();
+      await new Promise((resolve) => setTimeout(resolve, 2000));
+      return (tcgame.retrace - r0) * 1000 / (performance.now() - t0);
+    });
+    check(Math.abs(pace - 70) < 3, `the page runs at 70 retraces a second (${pace.toFixed(1)})`);
 
     // A key starts a game: the mission intro, then play; Fire makes a shot.
     check(await page.evaluate(() => tcgame.readFile('/tcgame/save/tcgame/best')) === null, 'a fresh browser has no "best"');
@@ -157,10 +214,16 @@ async function main() {
     const introFrame = await page.evaluate(() => tcgame.frame());
     check(samePicture(introFrame.rgba, new Uint8Array(320 * 200 * 3)) > 1000, 'the intro is on the canvas');
     await waitFor(page, 'play', () => / screen=play /.test(tcgame.lastTrace), null, 20000);
-    const before = await page.evaluate(() => tcgame.trace.length);
+    const before = await page.evaluate(() => {
+      window.keptDefault = [];
+      window.addEventListener('keydown', (e) => { if (!e.defaultPrevented) window.keptDefault.push(e.code); });
+      return tcgame.trace.length;
+    });
     await press(page, 'Space', 300);
+    await press(page, 'ArrowUp');
     const shot = await waitFor(page, 'a shot', (from) => tcgame.trace.slice(from).some((l) => / pshots=[1-9]/.test(l)), before, 5000);
     check(shot === true, 'Fire makes a shot');
+    check((await page.evaluate(() => window.keptDefault)).length === 0, 'the browser does nothing else with the game\'s keys');
     const audio = await page.evaluate(() => tcgame.audio);
     check(audio.running && audio.received > 0, `the speaker reaches Web Audio (${JSON.stringify(audio)})`);
 
@@ -187,6 +250,29 @@ async function main() {
     const third = await waitFor(page, 'the intro after the drop', () => / screen=intro /.test(tcgame.lastTrace) && tcgame.lastTrace);
     check(field(third, 'mission') === '3' && field(third, 'credits') === '4',
       `a dropped "cfg" changes the start mission (mission=${field(third, 'mission')} credits=${field(third, 'credits')})`);
+
+    // A broken data file behaves as on the desktop: a background picture without its chunk stops
+    // the game once a key ends the title.
+    const broken = { 'back.vzk': [0x61, 0x62, 0x63] };
+    const desktop = nativeRun(Object.assign({ keys: Array.from(Buffer.from('300 +enter\n310 -enter\n')) }, broken),
+      { TCGAME_KEYS: 'keys', TCGAME_STOP_AT: '3000' }, (run) => ({
+        status: run.status, lines: run.stderr.split('\n').filter((l) => l.startsWith('tcgame:') && !l.includes('using')),
+      }));
+    const before2 = await page.evaluate(() => tcgame.startedAt);
+    await drop(page, [{ name: 'back.vzk', bytes: broken['back.vzk'] }]);
+    await waitFor(page, 'a new run', (t) => tcgame.startedAt !== t && tcgame.state === 'running', before2);
+    await waitRunning(page);
+    await press(page, 'Enter');
+    await waitFor(page, 'the end of the run with the broken file', () => tcgame.state === 'ended');
+    const stop = await page.evaluate(() => ({ code: tcgame.exitCode, texts: tcgame.messages.map((m) => m.text) }));
+    check(stop.code === desktop.status && desktop.lines.length > 0 && desktop.lines.every((l) => stop.texts.includes(l)),
+      `a broken data file ends the run as on the desktop (exit ${stop.code}, ${JSON.stringify(desktop.lines)})`);
+    await page.click('#forget');
+    await waitRunning(page);
+    check((await page.evaluate(() => tcgame.filesInUse)).length === 0, '"Forget my files" brings back the built-in set');
+    await context.close();
+    context = null;
+    await blockedStorage(browserPath, url);
   } finally {
     if (context) await context.close();
     server.kill();

@@ -1,0 +1,124 @@
+// Golden runs: their files, and the real program's run with their key script.
+#include "tests/support/golden_run.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "tests/support/program_run.h"
+
+namespace {
+
+std::string missionFile(int mission, const char* ext) {
+  return std::string(TCGAME_SOURCE_DIR) + "/tests/golden/mission" + std::to_string(mission) + ext;
+}
+
+// The RGB pixels of a PNG, or nothing when it cannot be read.
+std::vector<uint8_t> pngPixels(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+  return pixels;
+}
+
+}  // namespace
+
+std::string goldenKeysPath(int mission) { return missionFile(mission, ".keys"); }
+std::string goldenPath(int mission) { return missionFile(mission, ".golden"); }
+std::string goldenTitleKeys() { return "300 +enter\n305 -enter\n"; }
+
+std::string goldenHash(const std::vector<uint8_t>& bytes) {
+  uint64_t h = 14695981039346656037ull;
+  for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+
+bool readGolden(const std::string& path, Golden& golden, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = "cannot read " + path + " (tools/make-golden.sh makes it)";
+    return false;
+  }
+  golden = Golden{};
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line.substr(0, line.find('#')));
+    std::string what;
+    if (!(words >> what)) continue;
+    if (what == "stop") {
+      words >> golden.stopAt;
+    } else if (what == "trace") {
+      words >> golden.traceHash;
+    } else if (what == "capture") {
+      GoldenCapture c;
+      words >> c.retrace >> c.hash;
+      golden.captures.push_back(c);
+    } else {
+      error = path + ": cannot read \"" + line + "\"";
+      return false;
+    }
+  }
+  if (golden.stopAt == 0) error = path + ": no stop retrace";
+  return golden.stopAt != 0;
+}
+
+void writeGolden(const std::string& path, int mission, const Golden& golden) {
+  std::ofstream out(path);
+  out << "# Golden run of mission " << mission << ": what tcgame does with mission" << mission
+      << ".keys (headless, virtual clock).\n"
+      << "# Made by tools/make-golden.sh; checked by tests/golden_test.cpp.\n"
+      << "stop " << golden.stopAt << "\n";
+  if (!golden.traceHash.empty()) out << "trace " << golden.traceHash << "\n";
+  for (const GoldenCapture& c : golden.captures) out << "capture " << c.retrace << " " << c.hash << "\n";
+}
+
+bool runGolden(int mission, const std::string& keysPath, Golden& golden, std::string& error,
+               std::vector<uint8_t>* record, std::string* traceText) {
+  const std::string dir = makeTempDir();
+  const uint8_t n = static_cast<uint8_t>(mission);
+  writeBytes(dir + "/cfg", {n, n, 3});
+  std::string at;
+  for (const GoldenCapture& c : golden.captures) {
+    if (!at.empty()) at += ',';
+    at += std::to_string(c.retrace);
+  }
+  std::map<std::string, std::string> env = {{"TCGAME_VIDEO", "none"},
+                                            {"TCGAME_AUDIO", "none"},
+                                            {"TCGAME_KEYS", keysPath},
+                                            {"TCGAME_TRACE", dir + "/trace"},
+                                            {"TCGAME_STOP_AT", std::to_string(golden.stopAt)}};
+  if (!at.empty()) {
+    env["TCGAME_CAPTURE"] = dir + "/shots";
+    env["TCGAME_CAPTURE_AT"] = at;
+  }
+  if (record != nullptr) env["TCGAME_RECORD"] = dir + "/record";
+  const ProgramResult r = runProgram(TCGAME_BINARY, {}, env, dir);
+  bool ok = r.exitCode == 0;
+  if (!ok) error = "tcgame ended with code " + std::to_string(r.exitCode) + ": " + r.err;
+  const std::vector<uint8_t> trace = readBytes(dir + "/trace");
+  golden.traceHash = goldenHash(trace);
+  if (traceText != nullptr) traceText->assign(trace.begin(), trace.end());
+  for (GoldenCapture& c : golden.captures) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/shots/%06llu.png", static_cast<unsigned long long>(c.retrace));
+    const std::vector<uint8_t> pixels = pngPixels(dir + name);
+    if (pixels.empty() && ok) {
+      ok = false;
+      error = std::string("no capture ") + name;
+    }
+    c.hash = goldenHash(pixels);
+  }
+  if (record != nullptr) *record = readBytes(dir + "/record");
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  return ok;
+}
