@@ -117,9 +117,13 @@ void playFrame() {
   showPage(drawPage);
 }
 
-void playMission() {
+void startPlay() {
   currentScreen = Screen::kPlay;
   firstFrameOfMission = true;
+}
+
+void playMission() {
+  startPlay();
   do {
     playFrame();
   } while ((ships > 0 || credits != 0) && targetsLeft != 0);

@@ -3,5 +3,7 @@
 
 [[noreturn]] void mainProgram();
 void playMission();
+// What playMission does before its first frame: the play screen, the first frame to come.
+void startPlay();
 // One frame of the mission loop (playMission repeats it while the mission runs).
 void playFrame();

@@ -43,7 +43,10 @@ int countActive(const Table& table) {
 void countShownPage() { ++shownPages[static_cast<int>(currentScreen)]; }
 
 void traceShowPage() {
-  if (!hostTraceEnabled()) return;
+  if (hostTraceEnabled()) hostTraceLine(traceLine());
+}
+
+std::string traceLine() {
   int shots = 0;
   for (int i = 1; i <= kPlayerShotSlots; ++i) shots += playerShotActive[i] != 0;
   char line[512];
@@ -57,5 +60,5 @@ void traceShowPage() {
                 countActive(enemyShots), countActive(bonuses), countActive(explosions), shots,
                 static_cast<unsigned>(keyBits), static_cast<unsigned>(tuneSelect), soundValue,
                 static_cast<unsigned long>(randomSeed));
-  hostTraceLine(line);
+  return line;
 }

@@ -2,6 +2,7 @@
 // screen the page belongs to, which every screen sets when it starts.
 #pragma once
 #include <cstdint>
+#include <string>
 
 enum class Screen { kTitle, kDemo, kIntro, kPlay, kPause, kComplete, kGameOver, kFinal };
 extern Screen currentScreen;
@@ -14,3 +15,6 @@ void countShownPage();
 // The trace line of the page just shown, written once the machine has run on to the retrace
 // from which the page is the picture: its retrace= is that retrace.
 void traceShowPage();
+// The trace line of the game as it stands now, as traceShowPage writes it (for tools that play
+// the game in their own process and compare with the program's trace).
+std::string traceLine();

@@ -2,6 +2,7 @@
 #include "kit/in_process.h"
 
 #include "flow/interludes.h"
+#include "flow/main_loop.h"
 #include "flow/startup.h"
 #include "gfx/display.h"
 #include "gfx/pictures.h"
@@ -21,9 +22,18 @@ std::string setUpGameInProcess() {
   hostSettings.headless = true;
   hostSettings.virtualClock = true;
   hostSettings.builtinData = false;
+  // The machine as the program finds it: time 0, interrupts on, the clock's wait after each
+  // page shown, so that every frame takes the retraces it takes in the program.
+  hostResetMachine();
   egaMode = false;
   setVideoMode(0x0D);
   setUpTables();
+  // The music timer and the sound setting as the program's start-up leaves them.
+  installTimer();
+  setMusicTimerRate();
+  soundValue = 1;
+  tuneSelect = 3;
+  applySoundValue();
   // The start-up values of everything that lives across missions.
   randomSeed = 0;
   spawnTick = 0;
@@ -58,6 +68,7 @@ void startMissionInProcess(uint8_t n) {
   missionIntro(n);
   tuneSelect = 2;
   applySoundValue();
+  startPlay();
 }
 
 }  // namespace tcdata

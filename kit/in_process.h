@@ -12,7 +12,10 @@ namespace tcdata {
 std::string setUpGameInProcess();
 
 // What the program does from loading mission n up to its first frame: loadMission, the mission
-// screen (which clears the tables, sets 20 ships and the scroll) and the game's tune.
+// screen (which clears the tables, sets 20 ships and the scroll), the game's tune and the play
+// screen. Then each playFrame, its keyBits set before it, is the program's frame with the keys
+// that arrived before that frame began (in the program: during the previous frame's wait for the
+// retrace, at the retrace its trace line names).
 void startMissionInProcess(uint8_t n);
 
 }  // namespace tcdata

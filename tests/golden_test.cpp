@@ -5,10 +5,15 @@
 // the test writes the hashes instead of comparing (tools/make-golden.sh does that).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "kit/playtest.h"
 #include "tests/support/golden_run.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -29,6 +34,43 @@ TEST_P(GoldenRun, ReplaysTheRecordedPlayExactly) {
   ASSERT_EQ(now.captures.size(), golden.captures.size());
   for (size_t i = 0; i < golden.captures.size(); ++i)
     EXPECT_EQ(now.captures[i].hash, golden.captures[i].hash) << "the picture at retrace " << golden.captures[i].retrace;
+}
+
+// The playtest plays the program's own game: the reference pilot's play of a mission in the data
+// kit's process, given to the real program as key events, is the same game page for page (every
+// field of the trace but the clock and the keys to come, and the same number of retraces from the
+// first page of play). Mission 2 has pick-ups, whose tone sweeps make frames of several retraces.
+TEST(PlaytestAndProgram, PlayTheSameGamePageForPage) {
+  constexpr int kMission = 2;
+  const std::string dataSet = std::string(TCGAME_BUILD_DIR) + "/data/dataset";
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(dataSet.c_str()), 0) << "no built data set in " << dataSet;
+  const tcdata::MissionReport pilot = tcdata::playtestMission(kMission);
+  ASSERT_EQ(chdir(here), 0);
+  ASSERT_TRUE(pilot.won);
+  ASSERT_GT(pilot.taken[0] + pilot.taken[1] + pilot.taken[2] + pilot.taken[3], 0) << "no frame of several retraces";
+  const std::vector<PlayedFrame> played = playInProcess(kMission, pilot.keys);
+  ASSERT_EQ(played.size(), pilot.keys.size());
+  const uint64_t firstPlay = programFirstPlayRetrace(kMission);
+  ASSERT_GT(firstPlay, 0u) << "the program did not start the mission";
+
+  const std::string dir = makeTempDir();
+  const std::string script = pilotKeyScript(kMission, pilot.keys, played, firstPlay);
+  writeBytes(dir + "/keys", std::vector<uint8_t>(script.begin(), script.end()));
+  Golden run;
+  run.stopAt = programRetrace(played, played.size() - 1, firstPlay) + 70;
+  std::string error, trace;
+  ASSERT_TRUE(runGolden(kMission, dir + "/keys", run, error, nullptr, &trace)) << error;
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  const std::vector<PlayedFrame> program = playedFrames(trace);
+  ASSERT_EQ(program.size(), played.size());
+  for (size_t f = 0; f < played.size(); ++f) {
+    ASSERT_EQ(program[f].state, played[f].state) << "frame " << f;
+    ASSERT_EQ(program[f].retrace, programRetrace(played, f, firstPlay)) << "frame " << f;
+  }
+  EXPECT_NE(trace.find(" screen=complete "), std::string::npos) << "the program did not win the mission";
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, GoldenRun, testing::Range(1, 11),

@@ -2,6 +2,7 @@
 #include "tests/support/golden_run.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -9,7 +10,13 @@
 #include <map>
 #include <sstream>
 
+#include "flow/main_loop.h"
+#include "flow/trace.h"
+#include "host/clock.h"
+#include "io/keyboard.h"
+#include "kit/in_process.h"
 #include "tests/support/program_run.h"
+#include "world/state.h"
 
 namespace {
 
@@ -28,7 +35,100 @@ std::vector<uint8_t> pngPixels(const std::string& path) {
   return pixels;
 }
 
+// The words of a trace line.
+std::vector<std::string> words(const std::string& line) {
+  std::vector<std::string> out;
+  std::istringstream in(line);
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+uint64_t numberField(const std::string& line, const std::string& name) {
+  for (const std::string& w : words(line))
+    if (w.compare(0, name.size(), name) == 0) return std::stoull(w.substr(name.size()));
+  return 0;
+}
+
+constexpr struct {
+  uint8_t bit;
+  const char* key;
+} kScriptKeys[] = {{kKeyUp, "up"}, {kKeyDown, "down"}, {kKeyRight, "right"}, {kKeyLeft, "left"}, {kKeySpace, "space"}};
+
 }  // namespace
+
+std::string frameState(const std::string& traceLine) {
+  std::string state;
+  for (const std::string& w : words(traceLine)) {
+    if (w.compare(0, 8, "retrace=") == 0 || w.compare(0, 5, "keys=") == 0) continue;
+    state += (state.empty() ? "" : " ") + w;
+  }
+  return state;
+}
+
+std::vector<PlayedFrame> playedFrames(const std::string& trace) {
+  std::vector<PlayedFrame> frames;
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(" screen=play ") == std::string::npos) continue;
+    frames.push_back({numberField(line, "retrace="), frameState(line)});
+  }
+  return frames;
+}
+
+std::vector<PlayedFrame> playInProcess(int mission, const std::vector<uint8_t>& keys) {
+  char here[4096];
+  if (getcwd(here, sizeof here) == nullptr) return {};
+  const std::string dataSet = std::string(TCGAME_BUILD_DIR) + "/data/dataset";
+  std::vector<PlayedFrame> frames;
+  if (chdir(dataSet.c_str()) == 0 && tcdata::setUpGameInProcess().empty()) {
+    credits = 3;
+    tcdata::startMissionInProcess(static_cast<uint8_t>(mission));
+    for (size_t f = 0; f < keys.size() && targetsLeft != 0 && (ships > 0 || credits != 0); ++f) {
+      keyBits = keys[f];
+      playFrame();
+      frames.push_back({retraceCount(), frameState(traceLine())});
+    }
+  }
+  if (chdir(here) != 0) return {};
+  return frames;
+}
+
+uint64_t programFirstPlayRetrace(int mission) {
+  const std::string dir = makeTempDir();
+  const std::string keys = dir + "/keys";
+  const std::string title = goldenTitleKeys();
+  writeBytes(keys, std::vector<uint8_t>(title.begin(), title.end()));
+  Golden golden;
+  golden.stopAt = 1000;  // well after the title and the mission screen
+  std::string error, trace;
+  runGolden(mission, keys, golden, error, nullptr, &trace);
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  const std::vector<PlayedFrame> frames = playedFrames(trace);
+  return frames.empty() ? 0 : frames.front().retrace;
+}
+
+uint64_t programRetrace(const std::vector<PlayedFrame>& frames, size_t f, uint64_t firstPlay) {
+  return firstPlay + (frames[f].retrace - frames.front().retrace);
+}
+
+std::string pilotKeyScript(int mission, const std::vector<uint8_t>& keys, const std::vector<PlayedFrame>& frames,
+                           uint64_t firstPlay) {
+  std::string text = "# Mission " + std::to_string(mission) +
+                     ", played by the reference pilot of tcdata playtest (kit/pilot.h); made by\n"
+                     "# tools/make-golden.sh.\n" +
+                     goldenTitleKeys();
+  uint8_t held = 0;
+  for (size_t f = 0; f < keys.size() && f < frames.size(); ++f) {
+    const uint64_t at = f == 0 ? firstPlay - 1 : programRetrace(frames, f - 1, firstPlay);
+    for (const auto& k : kScriptKeys) {
+      if ((keys[f] & k.bit) == (held & k.bit)) continue;
+      text += std::to_string(at) + ((keys[f] & k.bit) ? " +" : " -") + k.key + "\n";
+    }
+    held = keys[f];
+  }
+  return text;
+}
 
 std::string goldenKeysPath(int mission) { return missionFile(mission, ".keys"); }
 std::string goldenPath(int mission) { return missionFile(mission, ".golden"); }

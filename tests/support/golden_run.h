@@ -36,5 +36,39 @@ void writeGolden(const std::string& path, int mission, const Golden& golden);
 bool runGolden(int mission, const std::string& keysPath, Golden& golden, std::string& error,
                std::vector<uint8_t>* record = nullptr, std::string* traceText = nullptr);
 
+// One page of play: the retrace from which it was the picture, and the game's state as the trace
+// line shows it (without its retrace= and keys= fields, so the same game played in this process,
+// on another clock or with the keys of the next frame still to come, compares equal).
+struct PlayedFrame {
+  uint64_t retrace = 0;
+  std::string state;
+};
+
+// The trace line without its retrace= and keys= fields.
+std::string frameState(const std::string& traceLine);
+// The pages of play (screen=play lines) of a trace, in order.
+std::vector<PlayedFrame> playedFrames(const std::string& trace);
+
+// Mission n of the built free data set (build/data/dataset) played in this process from a fresh
+// start, as runGolden's program plays it ("cfg": mission n, 3 credits), frame f with keys[f]
+// held, until the keys run out or the mission ends: one PlayedFrame per frame, its retrace on
+// this process's machine clock.
+std::vector<PlayedFrame> playInProcess(int mission, const std::vector<uint8_t>& keys);
+
+// The retrace of the program's first page of play of mission n, started with goldenTitleKeys.
+uint64_t programFirstPlayRetrace(int mission);
+
+// The key script that has the program play keys[f] in frame f of mission n: the title keys, then
+// the makes and breaks of frame f at the retrace from which frame f - 1's page is the picture (its
+// trace line's retrace, when the program reads key bytes that arrived in the wait before frame
+// f), frame 0's one retrace before the first page of play. frames: the mission played in this
+// process (playInProcess), which takes the same retraces as the program's; firstPlay: the
+// program's first page of play (programFirstPlayRetrace).
+std::string pilotKeyScript(int mission, const std::vector<uint8_t>& keys, const std::vector<PlayedFrame>& frames,
+                           uint64_t firstPlay);
+// The program's retrace of in-process frame f: both clocks count the same retraces from the first
+// page of play.
+uint64_t programRetrace(const std::vector<PlayedFrame>& frames, size_t f, uint64_t firstPlay);
+
 // A 64-bit FNV-1a hash in hexadecimal.
 std::string goldenHash(const std::vector<uint8_t>& bytes);
