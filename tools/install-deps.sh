@@ -34,6 +34,7 @@ done
 
 missing=""
 for p in $packages; do
+  case " $missing " in *" $p "*) continue ;; esac  # named by two roles
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
