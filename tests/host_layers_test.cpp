@@ -117,6 +117,23 @@ TEST(HostLayers, TheCoreIncludesNothingAboveIt) {
   }
 }
 
+// The browser build's units stand in for the SDL and libpng ones and include neither library.
+TEST(HostLayers, TheWebFrontEndIncludesNoSdlNorLibpng) {
+  int files = 0;
+  for (const fs::directory_entry& e : fs::directory_iterator(kSource / "host")) {
+    const std::string name = e.path().filename().string();
+    if (!e.is_regular_file() || name.rfind("web_", 0) != 0) continue;
+    ++files;
+    for (const Include& inc : includesOf(e.path())) {
+      if (inc.system) {
+        EXPECT_EQ(inc.name.rfind("SDL", 0), std::string::npos) << name << " includes <" << inc.name << ">";
+        EXPECT_EQ(inc.name.rfind("png", 0), std::string::npos) << name << " includes <" << inc.name << ">";
+      }
+    }
+  }
+  EXPECT_GE(files, 4);
+}
+
 TEST(HostLayers, GameCodeUsesOnlyTheCoreAndTheHostProcess) {
   int files = 0;
   for (const char* dir : {"flow", "world", "gfx", "io"}) {

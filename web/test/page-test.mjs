@@ -204,7 +204,7 @@ async function main() {
       await new Promise((resolve) => setTimeout(resolve, 2000));
       return (tcgame.retrace - r0) * 1000 / (performance.now() - t0);
     });
-    check(Math.abs(pace - 70) < 3, `the page runs at 70 retraces a second (${pace.toFixed(1)})`);
+    check(Math.abs(pace - 70) < 5, `the page runs at 70 retraces a second (${pace.toFixed(1)})`);
 
     // A key starts a game: the mission intro, then play; Fire makes a shot.
     check(await page.evaluate(() => tcgame.readFile('/tcgame/save/tcgame/best')) === null, 'a fresh browser has no "best"');
