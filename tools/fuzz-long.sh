@@ -26,7 +26,7 @@ mkdir -p "$long/corpus" "$long/artifacts" "$long/logs"
 "$build/fuzz/tcgame-fuzz-seeds" "$dataset" "$seeds"
 
 # Fast targets first (by the rates measured on the development machine), the slow ones last.
-order="cfg key_script best font title_picture sprite_bank picture title_palette mission cfg_play best_play demo
+order="cfg key_script settings_file best font title_picture sprite_bank picture title_palette mission cfg_play best_play demo
        mission_play"
 queue=()
 for t in $order; do
