@@ -43,23 +43,21 @@ Module.preRun.push(function () {
   });
 });
 
-// A character device whose lines go to the page: the same lines TCGAME_TRACE writes to a file.
+// A terminal device whose lines go to the page: the same lines TCGAME_TRACE writes to a file. Being
+// a terminal, the C library hands each line over as it ends rather than a buffer at a time.
 function makeTraceDevice(page) {
   const path = '/dev/tcgame-trace';
   const device = FS.makedev(64, 0);
-  const decoder = new TextDecoder();
-  let partial = '';
-  FS.registerDevice(device, {
-    open: function () {},
-    close: function () {},
-    read: function () { return 0; },
-    write: function (stream, buffer, offset, length) {
-      partial += decoder.decode(buffer.subarray(offset, offset + length));
-      const lines = partial.split('\n');
-      partial = lines.pop();
-      for (const line of lines) page.traceLine(line);
-      return length;
+  const emit = function (tty) {
+    page.traceLine(UTF8ArrayToString(tty.output, 0));
+    tty.output = [];
+  };
+  TTY.register(device, {
+    put_char: function (tty, c) {
+      if (c === null || c === 10) emit(tty);
+      else tty.output.push(c);
     },
+    flush: function (tty) { if (tty.output.length > 0) emit(tty); },
   });
   FS.mkdev(path, device);
   return path;

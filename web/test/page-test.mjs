@@ -211,8 +211,14 @@ async function main() {
     await press(page, 'Enter');
     const intro = await waitFor(page, 'the mission intro', () => / screen=intro /.test(tcgame.lastTrace) && tcgame.lastTrace);
     check(field(intro, 'mission') === '1', `the mission intro of mission 1 appears (${field(intro, 'mission')})`);
-    const introFrame = await page.evaluate(() => tcgame.frame());
-    check(samePicture(introFrame.rgba, new Uint8Array(320 * 200 * 3)) > 1000, 'the intro is on the canvas');
+    // Its colours fade in over the first view of the map.
+    const lit = await waitFor(page, 'the intro on the canvas', () => {
+      const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 320, 200).data;
+      let n = 0;
+      for (let i = 0; i < d.length; i += 4) if (d[i] | d[i + 1] | d[i + 2]) ++n;
+      return / screen=intro /.test(tcgame.lastTrace) && n > 1000 && n;
+    }, null, 5000);
+    check(lit > 1000, `the intro is on the canvas (${lit} lit pixels)`);
     await waitFor(page, 'play', () => / screen=play /.test(tcgame.lastTrace), null, 20000);
     const before = await page.evaluate(() => {
       window.keptDefault = [];
