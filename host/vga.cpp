@@ -340,3 +340,67 @@ void vgaScanOut(uint32_t* rgb) {
   else if (vga.mode == 0x0D) scanOutPlanar(rgb);
   else std::memset(rgb, 0, 320 * 200 * sizeof(uint32_t));  // text mode: the window stays black
 }
+
+namespace {
+
+struct DrawingMemo {
+  bool valid = false;
+  std::vector<uint8_t> key;
+  VgaState before;
+  VgaState after;
+};
+
+uint64_t recalled;
+
+DrawingMemo& drawingMemo() {
+  static DrawingMemo* memo = new DrawingMemo;  // 0.5 MiB: on the heap, made on first use
+  return *memo;
+}
+
+// The colour tables (attribute controller and DAC) as they stand in from: a drawing through display
+// memory, the sequencer and the graphics controller neither reads nor changes them, so they are no
+// part of what a memo compares or puts back (a mission's palette is loaded before its map is drawn).
+void carryColourTables(const VgaState& from, VgaState& to) {
+  to.attrIndex = from.attrIndex;
+  to.attrFlipFlop = from.attrFlipFlop;
+  std::memcpy(to.attribute, from.attribute, sizeof to.attribute);
+  std::memcpy(to.dac, from.dac, sizeof to.dac);
+  to.dacWriteIndex = from.dacWriteIndex;
+  to.dacReadIndex = from.dacReadIndex;
+  to.dacComponent = from.dacComponent;
+  to.dacReadComponent = from.dacReadComponent;
+  std::memcpy(to.dacLatch, from.dacLatch, sizeof to.dacLatch);
+  to.dacReading = from.dacReading;
+  to.pelMask = from.pelMask;
+}
+
+// Compared byte for byte; padding that differs only makes the memo miss.
+bool sameState(const VgaState& a, const VgaState& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+bool vgaRecallDrawing(const std::vector<uint8_t>& key) {
+  DrawingMemo& memo = drawingMemo();
+  if (!memo.valid || memo.key != key) return false;
+  carryColourTables(vga, memo.before);
+  if (!sameState(memo.before, vga)) return false;
+  carryColourTables(vga, memo.after);
+  vga = memo.after;
+  ++recalled;
+  return true;
+}
+
+uint64_t vgaRecalledDrawings() { return recalled; }
+
+void vgaBeginDrawing(const std::vector<uint8_t>& key) {
+  DrawingMemo& memo = drawingMemo();
+  memo.valid = false;
+  memo.key = key;
+  memo.before = vga;
+}
+
+void vgaEndDrawing() {
+  DrawingMemo& memo = drawingMemo();
+  memo.after = vga;
+  memo.valid = true;
+}

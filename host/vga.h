@@ -4,6 +4,7 @@
 // through the ports of host/ports.h. The per-byte paths are inline because every blit uses them.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 struct VgaState {
   uint8_t planes[4][65536];
@@ -126,6 +127,17 @@ void vgaOut(uint16_t port, uint8_t value);
 uint8_t vgaIn(uint16_t port);
 // The CRTC start address (registers 0Ch/0Dh) as the display would latch it.
 uint16_t vgaStartAddress();
+// A memo for a drawing whose effect on the card is a pure function of the card's state before it and
+// of a key (what it draws from): vgaRecallDrawing puts back the state an earlier drawing with the
+// same key left, when the card's state now is the one that drawing started from, and says so; else
+// vgaBeginDrawing(key) ... vgaEndDrawing() around the drawing remember it. One drawing is kept. The
+// drawing may use display memory, the sequencer and the graphics controller only: the colour tables
+// (attribute controller, DAC) are neither compared nor put back.
+bool vgaRecallDrawing(const std::vector<uint8_t>& key);
+void vgaBeginDrawing(const std::vector<uint8_t>& key);
+void vgaEndDrawing();
+// Host side: how many drawings were put back so far (for tests).
+uint64_t vgaRecalledDrawings();
 // Scan-out: turns what the card shows (mode 0x0D page at the CRTC start through attribute palette
 // and DAC, or the linear mode 0x13 picture through the DAC; on the EGA adapter the palette
 // registers' rgbRGB colours) into 320x200 pixels of 0x00RRGGBB.

@@ -337,6 +337,44 @@ TEST_F(Machine, ModeThirteenScanOutIsTheLinearPictureThroughTheDac) {
   EXPECT_EQ(picture[0], 0u);
 }
 
+// The drawing memo: put back only for the same key and the same state before, the colour tables
+// (DAC, attribute controller) staying as they are now.
+TEST_F(Machine, ADrawingIsPutBackForTheSameKeyAndStateWithTheColourTablesKept) {
+  vgaSetMode(0x0D);
+  const VgaState start = vga;
+  const std::vector<uint8_t> key = {1, 2, 3};
+  vgaBeginDrawing(key);
+  setMapMask(0x05);
+  for (uint16_t offset = 100; offset < 140; ++offset) videoWrite(offset, static_cast<uint8_t>(offset));
+  vgaEndDrawing();
+  const VgaState drawn = vga;
+  struct Case {
+    const char* name;
+    std::function<void(VgaState&)> change;
+    std::vector<uint8_t> key;
+    bool recalled;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"same", [](VgaState&) {}, key, true},
+           {"other DAC", [](VgaState& v) { v.dac[7][1] = 33; }, key, true},
+           {"other key", [](VgaState&) {}, {1, 2, 4}, false},
+           {"other plane byte", [](VgaState& v) { v.planes[3][5] = 9; }, key, false},
+           {"other map mask", [](VgaState& v) { v.mapMask = 0x03; }, key, false}}) {
+    SCOPED_TRACE(c.name);
+    vga = start;
+    c.change(vga);
+    const VgaState before = vga;
+    EXPECT_EQ(vgaRecallDrawing(c.key), c.recalled);
+    if (!c.recalled) {
+      EXPECT_EQ(std::memcmp(&vga, &before, sizeof vga), 0) << "nothing changed";
+      continue;
+    }
+    EXPECT_EQ(std::memcmp(vga.planes, drawn.planes, sizeof vga.planes), 0);
+    EXPECT_EQ(vga.mapMask, 0x05);
+    EXPECT_EQ(std::memcmp(vga.dac, before.dac, sizeof vga.dac), 0) << "the DAC as it is now";
+  }
+}
+
 TEST_F(Machine, TextModeShowsBlack) {
   setPlanarPixel(0, 0, 15);
   biosSetVideoMode(0x03);

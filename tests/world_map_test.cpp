@@ -7,6 +7,7 @@
 #include "gfx/display.h"
 #include "gfx/palette.h"
 #include "gfx/sprites.h"
+#include "host/vga.h"
 #include "tests/support/world1_fixture.h"
 #include "world/map.h"
 #include "world/state.h"
@@ -136,6 +137,35 @@ TEST_F(MissionLoad, DrawsEveryBlockIntoTheMapImageRowByRow) {
     ASSERT_EQ(hits, 32 * 32) << "cell " << c;
   }
   EXPECT_EQ(drawPage, 0);
+}
+
+// A map drawn again from the same display state is put back from memory, exactly as drawing it
+// again gives it (checked against a real drawing after another map took the memo's place).
+TEST_F(MissionLoad, AMapDrawnAgainIsPutBackExactlyAsDrawn) {
+  for (int c = 1; c <= 320; ++c) mission.tile[c - 1] = static_cast<uint8_t>((c * 11 + 3) % kWorld1Blocks);
+  const VgaState start = vga;
+  const auto loadFrom = [&](const VgaState& state) {
+    vga = state;
+    load();
+    return vga;
+  };
+  const VgaState drawn = loadFrom(start);
+  mission.tile[5] = static_cast<uint8_t>((mission.tile[5] + 1) % kWorld1Blocks);
+  const VgaState other = loadFrom(start);
+  mission.tile[5] = static_cast<uint8_t>((mission.tile[5] + kWorld1Blocks - 1) % kWorld1Blocks);
+  const uint64_t recalledBefore = vgaRecalledDrawings();
+  const VgaState drawnAgain = loadFrom(start);  // the memo holds the other map: drawn for real
+  EXPECT_EQ(vgaRecalledDrawings(), recalledBefore);
+  const VgaState recalled = loadFrom(start);
+  EXPECT_EQ(vgaRecalledDrawings(), recalledBefore + 1) << "put back from memory";
+  EXPECT_EQ(std::memcmp(&recalled, &drawnAgain, sizeof recalled), 0);
+  EXPECT_EQ(std::memcmp(&recalled, &drawn, sizeof recalled), 0);
+  EXPECT_NE(std::memcmp(other.planes, drawn.planes, sizeof drawn.planes), 0) << "the other map differs";
+  // A display that differs before the drawing (one byte of page 0) is drawn for real.
+  VgaState changed = start;
+  changed.planes[2][100] ^= 0x10;
+  loadFrom(changed);
+  EXPECT_EQ(vgaRecalledDrawings(), recalledBefore + 1);
 }
 
 TEST_F(MissionLoad, ClearsTheWholeOffScreenAreaFirst) {

@@ -4,6 +4,7 @@
 #include "world/map.h"
 
 #include <cstring>
+#include <vector>
 
 #include "flow/startup.h"
 #include "flow/system.h"
@@ -11,6 +12,7 @@
 #include "gfx/palette.h"
 #include "gfx/sprites.h"
 #include "host/host.h"
+#include "host/vga.h"
 #include "world/state.h"
 
 uint8_t mapTile[kMapCells + 1];
@@ -70,16 +72,35 @@ int16_t countTargets() {
   return count;
 }
 
-// Every cell's block, row by row, into the map image; 255 leaves the cell in colour 0.
+// What the map image is drawn from: the tiles and the block bank.
+std::vector<uint8_t> mapImageSources() {
+  std::vector<uint8_t> key(&mapTile[1], &mapTile[1] + kMapCells);
+  const auto* bank = reinterpret_cast<const uint8_t*>(&blocksBank.count);
+  key.insert(key.end(), bank, bank + sizeof blocksBank.count);
+  const auto* offsets = reinterpret_cast<const uint8_t*>(blocksBank.offsets);
+  key.insert(key.end(), offsets, offsets + sizeof blocksBank.offsets);
+  if (blocksBank.data != nullptr) key.insert(key.end(), blocksBank.data, blocksBank.data + blocksBank.size);
+  return key;
+}
+
+// Every cell's block, row by row, into the map image; 255 leaves the cell in colour 0. The image
+// is the same whenever the tiles, the bank and the display before are (the demo's mission, a
+// mission played again): then the display memory the last drawing left is put back at once.
 void drawMapImage() {
-  drawPage = kMapImageOffset;
-  for (int r = 0; r < kMapGridRows; ++r) {
-    for (int k = 0; k < kMapGridColumns; ++k) {
-      const uint8_t tile = mapTile[kMapGridColumns * r + k + 1];
-      if (tile != kMapNoTile) drawSprite(blocksBank, tile, static_cast<int16_t>(kMapCellPixels * k), 0);
+  const std::vector<uint8_t> sources = mapImageSources();
+  if (!vgaRecallDrawing(sources)) {
+    vgaBeginDrawing(sources);
+    drawPage = kMapImageOffset;
+    for (int r = 0; r < kMapGridRows; ++r) {
+      for (int k = 0; k < kMapGridColumns; ++k) {
+        const uint8_t tile = mapTile[kMapGridColumns * r + k + 1];
+        if (tile != kMapNoTile) drawSprite(blocksBank, tile, static_cast<int16_t>(kMapCellPixels * k), 0);
+      }
+      drawPage = static_cast<uint16_t>(drawPage + kMapRowBytes);
     }
-    drawPage = static_cast<uint16_t>(drawPage + kMapRowBytes);
+    vgaEndDrawing();
   }
+  drawPage = static_cast<uint16_t>(kMapImageOffset + kMapGridRows * kMapRowBytes);
 }
 
 void giveStartValues() {
