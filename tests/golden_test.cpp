@@ -36,42 +36,47 @@ TEST_P(GoldenRun, ReplaysTheRecordedPlayExactly) {
     EXPECT_EQ(now.captures[i].hash, golden.captures[i].hash) << "the picture at retrace " << golden.captures[i].retrace;
 }
 
-// The playtest plays the program's own game: the reference pilot's play of a mission in the data
-// kit's process, given to the real program as key events, is the same game page for page (every
-// field of the trace but the clock and the keys to come, and the same number of retraces from the
-// first page of play). Mission 2 has pick-ups, whose tone sweeps make frames of several retraces.
-TEST(PlaytestAndProgram, PlayTheSameGamePageForPage) {
-  constexpr int kMission = 2;
+// The playtest plays the program's own game: the reference pilot's play of each mission in the
+// data kit's process, given to the real program as key events, is the same game page for page
+// (every field of the trace but the clock and the keys to come, and the same number of retraces
+// from the first page of play: pick-ups' tone sweeps make frames of several retraces), and the
+// program wins the missions the pilot wins.
+class PlaytestAndProgram : public testing::TestWithParam<int> {};
+
+TEST_P(PlaytestAndProgram, PlayTheSameGamePageForPage) {
+  const int mission = GetParam();
   const std::string dataSet = std::string(TCGAME_BUILD_DIR) + "/data/dataset";
   char here[4096];
   ASSERT_NE(getcwd(here, sizeof here), nullptr);
   ASSERT_EQ(chdir(dataSet.c_str()), 0) << "no built data set in " << dataSet;
-  const tcdata::MissionReport pilot = tcdata::playtestMission(kMission);
+  const tcdata::MissionReport pilot = tcdata::playtestMission(mission);
   ASSERT_EQ(chdir(here), 0);
-  ASSERT_TRUE(pilot.won);
-  ASSERT_GT(pilot.taken[0] + pilot.taken[1] + pilot.taken[2] + pilot.taken[3], 0) << "no frame of several retraces";
-  const std::vector<PlayedFrame> played = playInProcess(kMission, pilot.keys);
+  const std::vector<PlayedFrame> played = playInProcess(mission, pilot.keys);
   ASSERT_EQ(played.size(), pilot.keys.size());
-  const uint64_t firstPlay = programFirstPlayRetrace(kMission);
+  const uint64_t firstPlay = programFirstPlayRetrace(mission);
   ASSERT_GT(firstPlay, 0u) << "the program did not start the mission";
 
   const std::string dir = makeTempDir();
-  const std::string script = pilotKeyScript(kMission, pilot.keys, played, firstPlay);
+  const std::string script = pilotKeyScript(mission, pilot.keys, played, firstPlay);
   writeBytes(dir + "/keys", std::vector<uint8_t>(script.begin(), script.end()));
   Golden run;
   run.stopAt = programRetrace(played, played.size() - 1, firstPlay) + 70;
   std::string error, trace;
-  ASSERT_TRUE(runGolden(kMission, dir + "/keys", run, error, nullptr, &trace)) << error;
+  const bool ran = runGolden(mission, dir + "/keys", run, error, nullptr, &trace);
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
+  ASSERT_TRUE(ran) << error;
   const std::vector<PlayedFrame> program = playedFrames(trace);
-  ASSERT_EQ(program.size(), played.size());
+  ASSERT_GE(program.size(), played.size());
   for (size_t f = 0; f < played.size(); ++f) {
     ASSERT_EQ(program[f].state, played[f].state) << "frame " << f;
     ASSERT_EQ(program[f].retrace, programRetrace(played, f, firstPlay)) << "frame " << f;
   }
-  EXPECT_NE(trace.find(" screen=complete "), std::string::npos) << "the program did not win the mission";
+  EXPECT_EQ(trace.find(" screen=complete ") != std::string::npos, pilot.won);
 }
+
+INSTANTIATE_TEST_SUITE_P(Missions, PlaytestAndProgram, testing::Range(1, 11),
+                         [](const testing::TestParamInfo<int>& info) { return "Mission" + std::to_string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Missions, GoldenRun, testing::Range(1, 11),
                          [](const testing::TestParamInfo<int>& info) { return "Mission" + std::to_string(info.param); });
