@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <toml++/toml.h>
 
 #include "host/files.h"
@@ -283,25 +284,19 @@ bool exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-// Reads the file onto settings and bindings; writes the defaults first when it is missing.
+// The settings file this run found missing; it is written with the defaults once the game is
+// really under way (writeMissingSettingsFile), so a refused command line leaves no file behind.
+std::string missingSettingsFile;
+
+// Reads the file onto settings and bindings; a missing file leaves the defaults.
 void readConfigFile(const std::string& path, HostSettings& settings, Bindings& bindings, std::vector<std::string>& notes) {
   std::vector<uint8_t> bytes;
   std::string why;
-  bool read = hostReadRegularFile(path, kLargestFile, "a settings file", bytes, why);
-  if (!read && !exists(path)) {
-    const std::string text = defaultConfigText();
-    if (hostWriteNewFile(path, std::vector<uint8_t>(text.begin(), text.end()), why)) {
-      notes.push_back("tcgame: wrote the default settings to " + path + " (edit it to change keys, window and sound)");
-      return;
-    }
+  if (!hostReadRegularFile(path, kLargestFile, "a settings file", bytes, why)) {
     if (!exists(path)) {
-      notes.push_back("tcgame: cannot write the settings file " + path + " (" + why + "); running on the default settings");
+      missingSettingsFile = path;
       return;
     }
-    // Another run wrote it first: read that one.
-    read = hostReadRegularFile(path, kLargestFile, "a settings file", bytes, why);
-  }
-  if (!read) {
     notes.push_back("tcgame: cannot read the settings file " + path + " (" + why + "); running on the default settings");
     return;
   }
@@ -365,8 +360,20 @@ void applyConfigText(const std::string& text, const std::string& file, HostSetti
   problems.moveTo(notes);
 }
 
+void writeMissingSettingsFile(std::vector<std::string>& notes) {
+  if (missingSettingsFile.empty()) return;
+  const std::string path = std::exchange(missingSettingsFile, std::string());
+  const std::string text = defaultConfigText();
+  std::string why;
+  if (hostWriteNewFile(path, std::vector<uint8_t>(text.begin(), text.end()), why))
+    notes.push_back("tcgame: wrote the default settings to " + path + " (edit it to change keys, window and sound)");
+  else if (!exists(path))  // another run may have written it first: that one is kept
+    notes.push_back("tcgame: cannot write the settings file " + path + " (" + why + "); running on the default settings");
+}
+
 bool loadSettings(EnvironmentLookup lookup, HostSettings& settings, Bindings& bindings, std::vector<std::string>& errors,
                   std::vector<std::string>& notes) {
+  missingSettingsFile.clear();
   bindings = defaultBindings();
   if (!readHostSettings(lookup, settings, errors)) return false;
   const std::string path = configFilePath(lookup, settings, notes);

@@ -23,8 +23,12 @@ std::string defaultConfigText();
 void applyConfigText(const std::string& text, const std::string& file, HostSettings& settings, Bindings& bindings,
                      std::vector<std::string>& notes);
 
-// The settings of a run: the defaults, the file over them (written first when it is missing),
+// The settings of a run: the defaults, the file over them (a missing one is written later),
 // the environment over both. False only when the environment holds a value that cannot be used
 // (errors says which); problems with the file go to notes and never stop the run.
 bool loadSettings(EnvironmentLookup lookup, HostSettings& settings, Bindings& bindings, std::vector<std::string>& errors,
                   std::vector<std::string>& notes);
+
+// Writes the default settings file that loadSettings found missing, if any; called when the game
+// first enters a graphics mode, so that a refused command line leaves nothing behind.
+void writeMissingSettingsFile(std::vector<std::string>& notes);

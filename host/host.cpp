@@ -221,6 +221,9 @@ bool hostStart(int argc, char** argv) {
 }
 
 void DesktopStart::open() {
+  std::vector<std::string> notes;
+  writeMissingSettingsFile(notes);
+  for (const std::string& note : notes) hostErrorLine(note);
   if (!hostSettings.headless) {
     std::string error;
     if (!windowOpen(hostSettings.scale, hostSettings.fullscreen, error, windowLook())) {

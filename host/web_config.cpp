@@ -12,3 +12,6 @@ bool loadSettings(EnvironmentLookup lookup, HostSettings& settings, Bindings& bi
 
 // The page translates keys before they reach the run; there is nothing to bind in here.
 void bindingsUse(const Bindings&) {}
+
+// The page keeps no settings file.
+void writeMissingSettingsFile(std::vector<std::string>&) {}

@@ -39,6 +39,7 @@ Loaded load(std::map<std::string, std::string> environment) {
   fakeEnvironment = std::move(environment);
   Loaded l;
   l.ok = loadSettings(fakeLookup, l.settings, l.bindings, l.errors, l.notes);
+  writeMissingSettingsFile(l.notes);  // as the host does when the game starts its graphics
   return l;
 }
 

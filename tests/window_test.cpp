@@ -259,7 +259,7 @@ namespace {
 std::map<std::string, std::string> soundToFile(const std::string& dir, std::map<std::string, std::string> more) {
   more["SDL_AUDIODRIVER"] = "disk";
   more["SDL_DISKAUDIOFILE"] = dir + "/sound.raw";
-  more["TCGAME_CONFIG"] = "none";
+  more.emplace("TCGAME_CONFIG", "none");  // unless the test names one
   return more;
 }
 
@@ -268,18 +268,25 @@ int lineCount(const std::string& text) { return static_cast<int>(std::count(text
 TEST(Manners, ARefusedCommandLineOpensNothingAndPrintsOnlyTheGamesLines) {
   const std::string dir = makeTempDir();
   // No display: a window it tried to open would end the run with a message and exit code 1.
-  const ProgramResult r = runProgram(TCGAME_BINARY, {"x"}, soundToFile(dir, {}), dir);
+  // A settings file missing from its place is written only by a run that gets under way.
+  const std::string settings = dir + "/config/tcgame.toml";
+  std::filesystem::create_directories(dir + "/config");
+  const ProgramResult r = runProgram(TCGAME_BINARY, {"x"}, soundToFile(dir, {{"TCGAME_CONFIG", settings}}), dir);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out,
             "Invalid parameter\n\nSupported: v - VGA / MCGA 16 / 256 colors\n           e - EGA 16 colors\n");
   EXPECT_EQ(r.err, "");
   EXPECT_FALSE(std::filesystem::exists(dir + "/sound.raw")) << "the sound device was opened";
+  EXPECT_FALSE(std::filesystem::exists(settings)) << "the settings file was written";
   // The same run with a command line it takes opens the device (an unseen window, as asked).
   const ProgramResult played = runProgram(
-      TCGAME_BINARY, {}, soundToFile(dir, {{"SDL_VIDEODRIVER", "offscreen"}, {"TCGAME_STOP_AT", "100"}}), dir);
+      TCGAME_BINARY, {},
+      soundToFile(dir, {{"SDL_VIDEODRIVER", "offscreen"}, {"TCGAME_STOP_AT", "100"}, {"TCGAME_CONFIG", settings}}),
+      dir);
   EXPECT_EQ(played.exitCode, 0) << played.err;
   EXPECT_EQ(played.out, "WAIT A MONENT ...\n");
   EXPECT_TRUE(std::filesystem::exists(dir + "/sound.raw")) << played.err;
+  EXPECT_TRUE(std::filesystem::exists(settings)) << played.err;
 }
 
 TEST(Manners, WithNoDisplayTheRunStopsWithOneLineNamingTheHeadlessRun) {
