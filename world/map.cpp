@@ -74,12 +74,16 @@ int16_t countTargets() {
 
 // What the map image is drawn from: the tiles and the block bank.
 std::vector<uint8_t> mapImageSources() {
-  std::vector<uint8_t> key(&mapTile[1], &mapTile[1] + kMapCells);
-  const auto* bank = reinterpret_cast<const uint8_t*>(&blocksBank.count);
-  key.insert(key.end(), bank, bank + sizeof blocksBank.count);
-  const auto* offsets = reinterpret_cast<const uint8_t*>(blocksBank.offsets);
-  key.insert(key.end(), offsets, offsets + sizeof blocksBank.offsets);
-  if (blocksBank.data != nullptr) key.insert(key.end(), blocksBank.data, blocksBank.data + blocksBank.size);
+  const size_t bankBytes = blocksBank.data != nullptr ? blocksBank.size : 0;
+  std::vector<uint8_t> key(kMapCells + sizeof blocksBank.count + sizeof blocksBank.offsets + bankBytes);
+  uint8_t* at = key.data();
+  std::memcpy(at, mapTile + 1, kMapCells);
+  at += kMapCells;
+  std::memcpy(at, &blocksBank.count, sizeof blocksBank.count);
+  at += sizeof blocksBank.count;
+  std::memcpy(at, blocksBank.offsets, sizeof blocksBank.offsets);
+  at += sizeof blocksBank.offsets;
+  if (bankBytes != 0) std::memcpy(at, blocksBank.data, bankBytes);
   return key;
 }
 
