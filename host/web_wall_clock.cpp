@@ -3,13 +3,10 @@
 // "sleeps", and the game's own loops stay as they are.
 #include <emscripten.h>
 
-#include <ctime>
-
 #include "host/wall_clock.h"
 
 namespace {
 
-constexpr uint64_t kSecond = 1000000000ull;
 // Waits shorter than this are not handed to the page: the clock may run ahead of the wall by as
 // much, which the next longer wait takes back.
 constexpr uint64_t kShortestYield = 1000000;  // 1 ms
@@ -19,12 +16,6 @@ constexpr uint64_t kShortestYield = 1000000;  // 1 ms
 EM_ASYNC_JS(void, webWait, (double ms), { await Module.tcgameWait(ms); });
 
 }  // namespace
-
-uint64_t monotonicNs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * kSecond + static_cast<uint64_t>(ts.tv_nsec);
-}
 
 void sleepUntilMonotonic(uint64_t target) {
   const uint64_t now = monotonicNs();

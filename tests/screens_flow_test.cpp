@@ -63,12 +63,7 @@ void expectBigNumber(const ShownPage& page, int y, uint32_t value) {
 class Screens : public testing::Test {
  protected:
   void SetUp() override {
-    resetScreensMachine();
-    loadScreensData(dir_);
-    egaMode = false;
-    keyBits = 0;
-    soundValue = 1;
-    applySoundValue();
+    startScreensMachine(dir_);
     // Stars out of the way of what the tests look at.
     for (int i = 1; i <= kStars; ++i) {
       starX[i] = 2;

@@ -103,12 +103,7 @@ void expectOneToneAFrame(const std::vector<SpeakerStep>& steps, const std::vecto
 class FrameTones : public testing::Test {
  protected:
   void SetUp() override {
-    resetScreensMachine();
-    loadScreensData(dir_);
-    egaMode = false;
-    keyBits = 0;
-    soundValue = 1;
-    applySoundValue();
+    startScreensMachine(dir_);
     loadMission(1);
     wavPath_ = dir_.path() + "/frames.wav";
     hostSettings.audio = "wav:" + wavPath_;

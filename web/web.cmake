@@ -10,7 +10,7 @@ endif()
 
 # The desktop's own units: the SDL window and audio device, key bindings and settings file (SDL key
 # names, toml++), libpng, the sleeping wall clock.
-list(FILTER GAME_SOURCES EXCLUDE REGEX ".*/host/(window|audio_device|png_file|wall_clock|bindings|config)\\.cpp$")
+list(FILTER GAME_SOURCES EXCLUDE REGEX ".*/host/(window|audio_device|png_file|bindings|config)\\.cpp$")
 
 set(TCGAME_WEB_PAGE
   ${CMAKE_SOURCE_DIR}/web/index.html

@@ -14,6 +14,7 @@
 #include "gfx/sprites.h"
 #include "gfx/text.h"
 #include "host/interrupts.h"
+#include "io/effects.h"
 #include "host/ports.h"
 #include "host/bios.h"
 #include "host/host.h"
@@ -161,4 +162,13 @@ void loadScreensData(const ScopedTempDir& dir, uint8_t firstMission, uint8_t las
   // The fixture font's glyphs are boxes: the first row of glyph 0 is full.
   if (!loadSpriteBank("blocks.spr", blocksBank) || !loadSpriteBank("ships.spr", shipsBank) || font.glyphs[0] != 0xFF)
     throw std::runtime_error("the screens' fixture data did not load");
+}
+
+void startScreensMachine(const ScopedTempDir& dir) {
+  resetScreensMachine();
+  loadScreensData(dir);
+  egaMode = false;
+  keyBits = 0;
+  soundValue = 1;
+  applySoundValue();
 }

@@ -83,3 +83,6 @@ void openAndClosePause(ScreenWatch& w);
 // font and the work buffers from it, as start-up does.
 void loadScreensData(const ScopedTempDir& dir, uint8_t firstMission = 1, uint8_t lastMission = 10,
                      uint8_t credits = 3);
+// A reset machine with the screens' data loaded, the VGA path, no key held and sound setting 1
+// (effects on, music off), as the screens' tests start.
+void startScreensMachine(const ScopedTempDir& dir);
