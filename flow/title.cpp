@@ -14,6 +14,7 @@
 #include "gfx/text.h"
 #include "host/bios.h"
 #include "host/vga.h"
+#include "host/vga_bulk.h"
 #include "io/effects.h"
 #include "io/keyboard.h"
 #include "io/music.h"
@@ -48,12 +49,12 @@ constexpr uint8_t kDefaultCredits = 3;
 void copyPictureLine(int pictureLine, int screenLine) {
   const uint8_t* source = pictureBuffer + kLinePixels * pictureLine;
   const uint16_t base = static_cast<uint16_t>(kLinePixels * screenLine);
-  for (uint16_t x = 0; x < kLinePixels; ++x) videoWrite(static_cast<uint16_t>(base + x), source[x]);
+  videoWriteRun(base, source, kLinePixels);
 }
 
 void fillScreenLine(int screenLine) {
   const uint16_t base = static_cast<uint16_t>(kLinePixels * screenLine);
-  for (uint16_t x = 0; x < kLinePixels; ++x) videoWrite(static_cast<uint16_t>(base + x), 0);
+  videoFillRun(base, 0, kLinePixels);
 }
 
 // One step of the reveal: the picture lines that are multiples of i, spread downwards; the line

@@ -25,7 +25,7 @@ uint16_t crtcPort() { return biosDataWord(0x63); }
 void fillArea(uint16_t offset, uint16_t bytes) {
   setGraphicsRegister(0, 0x00);     // set/reset value: colour 0
   setGraphicsRegister(1, 0x0F);     // set/reset for all four planes
-  for (uint16_t i = 0; i < bytes; ++i) videoWrite(static_cast<uint16_t>(offset + i), 0);
+  videoFillRun(offset, 0, bytes);
   setGraphicsRegister(1, 0x00);
 }
 

@@ -10,6 +10,7 @@
 #include "gfx/display.h"
 #include "host/host.h"
 #include "host/vga.h"
+#include "host/vga_bulk.h"
 #include "io/keyboard.h"
 #include "io/music.h"
 
@@ -38,7 +39,7 @@ void writePlanesToDisplay() {
     const uint16_t lineStart = static_cast<uint16_t>(drawPage + kLineBytes * line);
     for (uint8_t planeBit = 1; planeBit <= 8; planeBit = static_cast<uint8_t>(planeBit << 1)) {
       setMapMask(planeBit);
-      for (int i = 0; i < kLineBytes; ++i) videoWrite(static_cast<uint16_t>(lineStart + i), pictureBuffer[q + i]);
+      videoWriteRun(lineStart, pictureBuffer + q, kLineBytes);
       q += kLineBytes;
     }
   }

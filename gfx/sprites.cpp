@@ -10,6 +10,7 @@
 #include "gfx/display.h"
 #include "host/host.h"
 #include "host/vga.h"
+#include "host/vga_bulk.h"
 
 SpriteBank blocksBank;
 SpriteBank shipsBank;
@@ -69,28 +70,41 @@ uint8_t shiftedByte(const uint8_t* row, int width, int x, int column) {
   return static_cast<uint8_t>(((left << r) | (right >> (8 - r))) & 0xFF);
 }
 
-// Calls visit(display offset, shifted byte) for every visible byte of one plane, rows top to
-// bottom, columns left to right.
-template <typename Visit>
-void forEachVisibleByte(const uint8_t* plane, uint8_t width, const Clip& clip, Visit visit) {
-  for (int r = 0; r < clip.rows; ++r) {
-    const uint8_t* row = plane + (clip.firstRow + r) * width;
-    const uint16_t lineStart = static_cast<uint16_t>(drawPage + kLineBytes * (clip.line + r));
-    for (int column = clip.firstColumn; column <= clip.lastColumn; ++column)
-      visit(static_cast<uint16_t>(lineStart + column), shiftedByte(row, width, clip.x, column));
+// One plane's visible bytes shifted into place, row r's from bytes + r * stride, and the block of
+// display memory they go to.
+struct VisibleBytes {
+  VideoBlock block;
+  const uint8_t* bytes;
+  uint16_t stride;
+};
+
+// Room for one plane's shifted bytes: at most the whole play window.
+uint8_t shiftedBytes[kPlayWindowLines * kWindowColumns];
+
+VisibleBytes visibleBytes(const uint8_t* plane, uint8_t width, const Clip& clip) {
+  const int columns = clip.lastColumn - clip.firstColumn + 1;
+  const int rows = clip.rows, x = clip.x, firstColumn = clip.firstColumn;
+  const uint16_t start = static_cast<uint16_t>(drawPage + kLineBytes * clip.line + firstColumn);
+  const VideoBlock block{start, static_cast<uint16_t>(columns), static_cast<uint16_t>(rows), kLineBytes};
+  const uint8_t* firstRow = plane + clip.firstRow * width;
+  // On a byte boundary every visible display byte is a row byte as it stands (the clip ends at the
+  // sprite's last byte): the rows are used in place.
+  if ((x & 7) == 0) return {block, firstRow + (firstColumn - (x >> 3)), width};
+  for (int r = 0; r < rows; ++r) {
+    uint8_t* out = shiftedBytes + r * columns;
+    for (int i = 0; i < columns; ++i) out[i] = shiftedByte(firstRow + r * width, width, x, firstColumn + i);
   }
+  return {block, shiftedBytes, static_cast<uint16_t>(columns)};
 }
 
-// Set/reset through the bit mask: a read loads the latches, the write puts the set/reset colour
-// into every plane where the mask byte has a 1 and the latched pixels elsewhere.
+// Set/reset through the bit mask: for each byte the mask byte goes into the bit mask, a read
+// loads the latches, and the write puts the set/reset colour into every plane where the mask
+// byte has a 1 and the latched pixels elsewhere.
 void fillThroughMask(const uint8_t* mask, uint8_t width, const Clip& clip, uint8_t colour) {
   setGraphicsRegister(kSetReset, colour);
   setGraphicsRegister(kEnableSetReset, 0x0F);
-  forEachVisibleByte(mask, width, clip, [](uint16_t offset, uint8_t bits) {
-    setGraphicsRegister(kBitMask, bits);
-    (void)videoRead(offset);
-    videoWrite(offset, 0);
-  });
+  const VisibleBytes visible = visibleBytes(mask, width, clip);
+  videoMergeBlockThroughMasks(visible.block, visible.bytes, visible.stride, 0);
 }
 
 }  // namespace
@@ -146,10 +160,8 @@ void drawSprite(const Sprite& sprite, int16_t x, int16_t y) {
   setGraphicsRegister(kBitMask, 0xFF);
   for (int p = 0; p < 4; ++p) {
     setMapMask(static_cast<uint8_t>(1 << p));
-    forEachVisibleByte(sprite.planes + (p + 1) * planeBytes, sprite.width, clip, [](uint16_t offset, uint8_t bits) {
-      (void)videoRead(offset);
-      videoWrite(offset, bits);
-    });
+    const VisibleBytes visible = visibleBytes(sprite.planes + (p + 1) * planeBytes, sprite.width, clip);
+    videoMergeBlock(visible.block, visible.bytes, visible.stride);
   }
   setGraphicsRegister(kFunctionSelect, 0x00);
   setGraphicsRegister(kGraphicsMode, 0x00);

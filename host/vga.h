@@ -54,8 +54,9 @@ extern VgaState vga;
 #define TCGAME_VIDEO_ACCESS inline
 #endif
 
-// One CPU read of display memory: loads all four latches, then returns per the read mode.
-TCGAME_VIDEO_ACCESS uint8_t videoRead(uint16_t offset) {
+// One CPU read of display memory: loads all four latches, then returns per the read mode. The
+// bodies (vgaCpuRead, vgaCpuWrite) are also the per-byte steps of host/vga_bulk.h's runs.
+[[gnu::always_inline]] inline uint8_t vgaCpuRead(uint16_t offset) {
   if (vga.mode == 0x13) {  // chain-4: the two low address bits pick the plane
     return vga.planes[offset & 3][offset >> 2];
   }
@@ -76,49 +77,79 @@ TCGAME_VIDEO_ACCESS uint8_t videoRead(uint16_t offset) {
 inline constexpr uint32_t kPlaneBitsSpread[16] = {
     0x00000000, 0x000000FF, 0x0000FF00, 0x0000FFFF, 0x00FF0000, 0x00FF00FF, 0x00FFFF00, 0x00FFFFFF,
     0xFF000000, 0xFF0000FF, 0xFF00FF00, 0xFF00FFFF, 0xFFFF0000, 0xFFFF00FF, 0xFFFFFF00, 0xFFFFFFFF};
-inline uint32_t spreadPlaneBits(uint8_t planes) { return kPlaneBitsSpread[planes & 0x0F]; }
+[[gnu::always_inline]] inline uint32_t spreadPlaneBits(uint8_t planes) { return kPlaneBitsSpread[planes & 0x0F]; }
 
-// One CPU write of display memory through write modes 0..3 (the game uses 0 and 1). The four
-// planes are worked on at once as the four bytes of a 32-bit word.
-TCGAME_VIDEO_ACCESS void videoWrite(uint16_t offset, uint8_t value) {
-  if (vga.mode == 0x13) {
-    vga.planes[offset & 3][offset >> 2] = value;
-    return;
-  }
-  const uint8_t writeMode = vga.gcMode & 0x03;
-  if (writeMode == 1) {  // latch copy: bit mask, set/reset and function select do not apply
-    for (int p = 0; p < 4; ++p)
-      if ((vga.mapMask >> p) & 1) vga.planes[p][offset] = vga.latch[p];
-    return;
-  }
-  const int rotate = vga.functionSelect & 7;
-  const uint8_t rotated = static_cast<uint8_t>((value >> rotate) | (value << ((8 - rotate) & 7)));
-  const uint8_t op = (vga.functionSelect >> 3) & 3;
-  const uint32_t latches = static_cast<uint32_t>(vga.latch[0]) | static_cast<uint32_t>(vga.latch[1]) << 8 |
-                           static_cast<uint32_t>(vga.latch[2]) << 16 | static_cast<uint32_t>(vga.latch[3]) << 24;
-  const uint32_t setReset = spreadPlaneBits(vga.setReset);
+// The write path's registers as a planar-mode write uses them, read once so that a run of writes
+// (host/vga_bulk.h) shares them: none of them changes between the writes of a run.
+struct VgaWritePath {
+  uint8_t writeMode;  // 0..3
+  uint8_t rotate;     // function select bits 0-2
+  uint8_t op;         // function select bits 3-4: replace, AND, OR, XOR with the latches
+  uint8_t mapMask;
+  uint32_t setReset;         // spread over the four plane bytes
+  uint32_t enableSetReset;   // the same
+};
+
+[[gnu::always_inline]] inline VgaWritePath vgaWritePath() {
+  return {static_cast<uint8_t>(vga.gcMode & 0x03), static_cast<uint8_t>(vga.functionSelect & 7),
+          static_cast<uint8_t>((vga.functionSelect >> 3) & 3), vga.mapMask, spreadPlaneBits(vga.setReset),
+          spreadPlaneBits(vga.enableSetReset)};
+}
+
+// The four latches as one word, plane 0 in the low byte; and the four plane bytes at offset.
+[[gnu::always_inline]] inline uint32_t vgaLatchWord() {
+  return static_cast<uint32_t>(vga.latch[0]) | static_cast<uint32_t>(vga.latch[1]) << 8 |
+         static_cast<uint32_t>(vga.latch[2]) << 16 | static_cast<uint32_t>(vga.latch[3]) << 24;
+}
+[[gnu::always_inline]] inline uint32_t vgaPlaneWord(uint16_t offset) {
+  return static_cast<uint32_t>(vga.planes[0][offset]) | static_cast<uint32_t>(vga.planes[1][offset]) << 8 |
+         static_cast<uint32_t>(vga.planes[2][offset]) << 16 | static_cast<uint32_t>(vga.planes[3][offset]) << 24;
+}
+
+// What a planar-mode CPU write of value puts on the four planes (one byte each) through write
+// modes 0..3 (the game uses 0 and 1), given the latches and the bit mask.
+[[gnu::always_inline]] inline uint32_t vgaPlanarWrite(const VgaWritePath& path, uint8_t value, uint32_t latches,
+                                                      uint8_t bitMask) {
+  if (path.writeMode == 1) return latches;  // latch copy: bit mask, set/reset and function select do not apply
+  const uint8_t rotated = static_cast<uint8_t>((value >> path.rotate) | (value << ((8 - path.rotate) & 7)));
   uint32_t data;
-  if (writeMode == 2) {
+  if (path.writeMode == 2) {
     data = spreadPlaneBits(value & 0x0F);
-  } else if (writeMode == 3) {  // set/reset on all planes
-    data = setReset;
+  } else if (path.writeMode == 3) {  // set/reset on all planes
+    data = path.setReset;
   } else {  // write mode 0: set/reset replaces the CPU byte on the planes it is enabled for
-    const uint32_t enabled = spreadPlaneBits(vga.enableSetReset);
-    data = (rotated * 0x01010101u & ~enabled) | (setReset & enabled);
+    data = (rotated * 0x01010101u & ~path.enableSetReset) | (path.setReset & path.enableSetReset);
   }
-  switch (op) {
+  switch (path.op) {
     case 1: data &= latches; break;
     case 2: data |= latches; break;
     case 3: data ^= latches; break;
     default: break;
   }
   // Write mode 3 ANDs the rotated CPU byte into the bit mask.
-  const uint8_t mask = writeMode == 3 ? static_cast<uint8_t>(vga.bitMask & rotated) : vga.bitMask;
+  const uint8_t mask = path.writeMode == 3 ? static_cast<uint8_t>(bitMask & rotated) : bitMask;
   const uint32_t mask32 = mask * 0x01010101u;
-  const uint32_t result = (data & mask32) | (latches & ~mask32);
-  for (int p = 0; p < 4; ++p)
-    if ((vga.mapMask >> p) & 1) vga.planes[p][offset] = static_cast<uint8_t>(result >> (8 * p));
+  return (data & mask32) | (latches & ~mask32);
 }
+
+// Stores the planes' bytes of word on the planes the map mask enables.
+[[gnu::always_inline]] inline void vgaStorePlanes(uint8_t mapMask, uint16_t offset, uint32_t word) {
+  for (int p = 0; p < 4; ++p)
+    if ((mapMask >> p) & 1) vga.planes[p][offset] = static_cast<uint8_t>(word >> (8 * p));
+}
+
+// One CPU write of display memory. The four planes are worked on at once as the four bytes of a
+// 32-bit word.
+[[gnu::always_inline]] inline void vgaCpuWrite(uint16_t offset, uint8_t value) {
+  if (vga.mode == 0x13) {
+    vga.planes[offset & 3][offset >> 2] = value;
+    return;
+  }
+  vgaStorePlanes(vga.mapMask, offset, vgaPlanarWrite(vgaWritePath(), value, vgaLatchWord(), vga.bitMask));
+}
+
+TCGAME_VIDEO_ACCESS uint8_t videoRead(uint16_t offset) { return vgaCpuRead(offset); }
+TCGAME_VIDEO_ACCESS void videoWrite(uint16_t offset, uint8_t value) { vgaCpuWrite(offset, value); }
 
 // Host side: the BIOS mode set with the register defaults a VGA BIOS loads (clears memory).
 void vgaSetMode(uint8_t mode);
