@@ -1,31 +1,34 @@
-// The demo: the input as "demo" (key states, one byte a frame), replayed by runDemo over mission
-// 1. A demo ends at its first byte of 64 or more; a file without one would replay its last byte
-// for ever, so the replayed file is the input's first bytes followed by such a byte.
-#include <algorithm>
+// The demo file, read as the demo reads it: through the game's file layer one byte a frame, each
+// the key states of its frame, up to the first byte of 64 or more (Esc held: the demo ends) or the
+// end of the file. demo_play_fuzz.cpp replays it over mission 1.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
-#include "flow/title.h"
+#include "flow/system.h"
 #include "fuzz/fuzz_machine.h"
-#include "host/interrupts.h"
-#include "io/keyboard.h"
 
 namespace {
 
-constexpr size_t kDemoFrames = 120;  // a small frame budget: 1.7 s of demo
 constexpr uint8_t kEndByte = 0x40;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzzStartMachine();
-  std::vector<uint8_t> demo(data, data + std::min(size, kDemoFrames));
-  demo.push_back(kEndByte);
-  fuzzWriteFile("demo", demo.data(), demo.size());
-  fuzzResetGame();
-  runDemo();
-  fuzzCheck(keyBits == 0, "the demo leaves no key held");
-  fuzzCheck(getInterruptVector(9) == keyboardHandler, "the demo puts the game's keyboard handler back");
+  fuzzStartGameOnce();
+  fuzzWriteFile("demo", data, size);
+  GameFile demo = openForReading("demo");
+  fuzzCheck(demo.open && fileSize(demo) == size, "the demo file opens with its whole size");
+  size_t frames = 0;
+  uint8_t keys = 0;
+  while (readFile(demo, &keys, 1) == 1) {
+    fuzzCheck(frames < size && keys == data[frames], "each frame reads the file's next byte");
+    ++frames;
+    if (keys >= kEndByte) break;
+  }
+  size_t expected = 0;
+  while (expected < size && data[expected] < kEndByte) ++expected;
+  if (expected < size) ++expected;  // the end byte is read too
+  fuzzCheck(frames == expected, "the demo reads up to its end byte or the end of the file");
+  closeFile(demo);
   return 0;
 }

@@ -1,7 +1,9 @@
-// The font: the input as "vantr.fnt", read by loadFont, then every character code drawn as small
-// text (plain and with its drop shadow) and as single characters at clipped positions.
+// The font: the input as "vantr.fnt", read by loadFont, which takes a file of at least 2048 bytes
+// as the glyphs. One input in 16 also draws every character code as small text (plain and with
+// its drop shadow) and as single characters at clipped positions.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "fuzz/fuzz_machine.h"
@@ -13,15 +15,10 @@ namespace {
 
 uint32_t picture[320 * 200];
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzzStartMachine();
+void drawEveryCharacter(const uint8_t* data, size_t size) {
   fuzzResetMachine();
   setVideoMode(0x0D);
   drawPage = 0;
-  fuzzWriteFile("vantr.fnt", data, size);
-  if (!loadFont()) return 0;
   std::string all;
   for (int code = 0; code < 256; ++code) all.push_back(static_cast<char>(code));
   FuzzStream stream(data, size);
@@ -37,5 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   showPage(0);
   vgaScanOut(picture);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzStartMachine();
+  fuzzWriteFile("vantr.fnt", data, size);
+  const bool loaded = loadFont();
+  fuzzCheck(loaded == (size >= sizeof font.glyphs), "a font is the file's first 2048 bytes");
+  if (!loaded) return 0;
+  fuzzCheck(std::memcmp(font.glyphs, data, sizeof font.glyphs) == 0, "the glyphs are the file's first 2048 bytes");
+  if (fuzzOneIn(data, size, 16)) drawEveryCharacter(data, size);
   return 0;
 }

@@ -113,6 +113,8 @@ uint32_t FuzzStream::next() {
   return state_ >> 8;
 }
 
+bool fuzzOneIn(const uint8_t* data, size_t size, uint32_t n) { return FuzzStream(data, size).next() % n == 0; }
+
 void fuzzCheck(bool holds, const char* what) {
   if (holds) return;
   std::fprintf(stderr, "fuzz: property broken: %s\n", what);

@@ -37,5 +37,9 @@ class FuzzStream {
  private:
   uint32_t state_;
 };
+// True for about one input in n, chosen by the input's bytes (so an input always alike): the
+// loader harnesses also draw or show what they loaded for those, and the other inputs cost the
+// load alone.
+bool fuzzOneIn(const uint8_t* data, size_t size, uint32_t n);
 // Ends the process as a fault when a property of the game's state does not hold.
 void fuzzCheck(bool holds, const char* what);

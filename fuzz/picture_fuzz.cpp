@@ -1,6 +1,7 @@
 // Pictures: the input as a "vzk" picture (BODY packed or raw, as its header says), read by
 // loadPicture into display memory at the pages the game draws pictures to, with its palette read
-// by loadPalette when it has one, then the play window copied from it and the page scanned out.
+// by loadPalette when it has one (components checked 6-bit); one input in 16 also copies the play
+// window from it, shows the page, fades it in and scans it out.
 // A picture without "BODY" (or, for the palette, "CMAP") stops the program by design; such
 // inputs are not fed to the loader that would stop.
 #include <cstddef>
@@ -36,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   drawPage = kPages[size % 3];
   loadPicture("intro.vzk");
   drawPage = 0;
+  if (!fuzzOneIn(data, size, 16)) return 0;
   copyPlayWindow(kPages[size % 3]);
   showPage(0);
   fadeIn();

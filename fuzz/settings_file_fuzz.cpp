@@ -1,7 +1,8 @@
 // Settings files: the input as tcgame.toml, read by applyConfigText over the defaults. Whatever it
-// holds, every setting stays within its range, every message names the file and a line, the
-// default text read over the result gives back every default, and each key and controller input
-// it binds presses its game key's bit of keyBits through the game's own handler and lets go of it.
+// holds, every setting stays within its range, every message names the file and a line, each key
+// and controller input it binds presses its game key's bit of keyBits through the game's own
+// handler and lets go of it, and (for one input in 8) the default text read over the result gives
+// back every default.
 #include <SDL.h>
 
 #include <cctype>
@@ -85,8 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   removeKeyboard();
   bindingsUse(defaultBindings());
 
+  if (!fuzzOneIn(data, size, 8)) return 0;
+  static const std::string defaults = defaultConfigText();
   std::vector<std::string> none;
-  applyConfigText(defaultConfigText(), "d.toml", settings, bindings, none);
+  applyConfigText(defaults, "d.toml", settings, bindings, none);
   fuzzCheck(none.empty() && sameFileSettings(settings, HostSettings{}) && bindings == defaultBindings(),
             "the default text sets every setting to its default");
   return 0;

@@ -1,6 +1,7 @@
-// Sprite banks: the input as a bank file, read by loadSpriteBank into the block bank, then every
-// sprite drawn with both blitters at positions inside, across and beyond every edge of the play
-// window on both pages, and the big letters and digits the bank holds.
+// Sprite banks: the input as a bank file, read by loadSpriteBank into the block bank; every
+// sprite record it gives must lie within the bank's data. One input in 16 also draws every sprite
+// with both blitters at positions inside, across and beyond every edge of the play window on both
+// pages, and the big letters and digits the bank holds.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,15 +20,9 @@ constexpr int16_t kPositions[][2] = {{0, 0},      {150, 70},   {-7, -3},    {313
                                      {319, 149},  {5, -200},   {317, 149},  {-32768, 0},  {32767, 32767},
                                      {160, -32768}, {-1, 148}, {300, -1}};
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzzStartMachine();
+void drawEverySprite(const uint8_t* data, size_t size) {
   fuzzResetMachine();
   setVideoMode(0x0D);
-  fuzzWriteFile("fuzz.spr", data, size);
-  if (!loadSpriteBank("fuzz.spr", blocksBank)) return 0;
-  fuzzCheck(blocksBank.count <= kMaxSprites, "a bank keeps at most kMaxSprites sprites");
   FuzzStream stream(data, size);
   for (uint16_t page : {static_cast<uint16_t>(0), kPageBytes}) {
     drawPage = page;
@@ -49,5 +44,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   drawNumber(4294967295u, -20, 140, false);
   showPage(0);
   vgaScanOut(picture);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzStartMachine();
+  fuzzWriteFile("fuzz.spr", data, size);
+  if (!loadSpriteBank("fuzz.spr", blocksBank)) return 0;
+  fuzzCheck(blocksBank.count <= kMaxSprites, "a bank keeps at most kMaxSprites sprites");
+  for (uint32_t index = 0; index <= blocksBank.count + 1u; ++index) {
+    Sprite sprite;
+    if (!spriteRecord(blocksBank, static_cast<uint16_t>(index), sprite)) continue;
+    fuzzCheck(index < blocksBank.count, "only the bank's own sprites have records");
+    const size_t end = static_cast<size_t>(sprite.planes - blocksBank.data) + 5u * sprite.height * sprite.width;
+    fuzzCheck(end <= blocksBank.size, "a sprite's mask and four planes lie within the bank's data");
+  }
+  if (fuzzOneIn(data, size, 16)) drawEverySprite(data, size);
   return 0;
 }

@@ -1,5 +1,5 @@
 // The title picture: the input as "intro.pak", unpacked by unpackTitlePicture into the picture
-// buffer, then shown in the 256-colour mode line by line and scanned out.
+// buffer; one input in 16 also shows it in the 256-colour mode line by line and scans it out.
 #include <cstddef>
 #include <cstdint>
 
@@ -7,6 +7,7 @@
 #include "gfx/display.h"
 #include "gfx/pictures.h"
 #include "host/vga.h"
+#include "host/vga_bulk.h"
 
 namespace {
 
@@ -16,11 +17,12 @@ uint32_t picture[320 * 200];
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzStartMachine();
-  fuzzResetMachine();
   fuzzWriteFile("intro.pak", data, size);
   unpackTitlePicture();
+  if (!fuzzOneIn(data, size, 16)) return 0;
+  fuzzResetMachine();
   setVideoMode(0x13);
-  for (uint16_t offset = 0; offset < kPictureBufferSize; ++offset) videoWrite(offset, pictureBuffer[offset]);
+  videoWriteRun(0, pictureBuffer, kPictureBufferSize);
   vgaScanOut(picture);
   return 0;
 }

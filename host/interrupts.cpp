@@ -15,6 +15,7 @@ InterruptHandler defaults[256];
 void (*enabledHook)();
 bool interruptFlag = true;
 bool pending[256];
+bool anyPending = false;  // false: no pending[n] is set (most interrupt points have none to run)
 bool draining = false;  // runPending is on the stack: it will see anything raised meanwhile
 
 void dispatch(uint8_t number) {
@@ -31,16 +32,20 @@ void dispatch(uint8_t number) {
 void runPending() {
   if (draining) return;
   draining = true;
-  bool held[256];
-  std::memcpy(held, pending, sizeof held);
-  std::memset(pending, 0, sizeof pending);
-  for (int n = 0; n < 256; ++n) {
-    if (!held[n]) continue;
-    if (!interruptFlag) {  // a handler left interrupts disabled: the rest stay held
-      for (int m = n; m < 256; ++m) pending[m] = pending[m] || held[m];
-      break;
+  if (anyPending) {
+    anyPending = false;
+    bool held[256];
+    std::memcpy(held, pending, sizeof held);
+    std::memset(pending, 0, sizeof pending);
+    for (int n = 0; n < 256; ++n) {
+      if (!held[n]) continue;
+      if (!interruptFlag) {  // a handler left interrupts disabled: the rest stay held
+        for (int m = n; m < 256; ++m) pending[m] = pending[m] || held[m];
+        anyPending = true;
+        break;
+      }
+      dispatch(static_cast<uint8_t>(n));
     }
-    dispatch(static_cast<uint8_t>(n));
   }
   while (interruptFlag && keyboardControllerTakeNext()) dispatch(9);
   draining = false;
@@ -67,12 +72,14 @@ bool interruptsEnabled() { return interruptFlag; }
 
 void raiseInterrupt(uint8_t number) {
   pending[number] = true;
+  anyPending = true;
   runPending();
 }
 
 void interruptsReset() {
   for (InterruptHandler& v : vectors) v = nullptr;
   for (bool& p : pending) p = false;
+  anyPending = false;
   interruptFlag = true;
   draining = false;
 }

@@ -38,7 +38,21 @@ void videoCopyThroughLatches(uint16_t source, uint16_t target, uint16_t count) {
 }
 
 void videoWriteRun(uint16_t offset, const uint8_t* values, uint16_t count) {
-  for (uint16_t i = 0; i < count; ++i) vgaCpuWrite(static_cast<uint16_t>(offset + i), values[i]);
+  // A planar write in mode 0 with no rotation, operation, set/reset or bit mask in the way stores
+  // the CPU byte itself on each enabled plane: the run is a copy per plane.
+  const VgaWritePath path = vgaWritePath();
+  const bool plainStore = vga.mode != 0x13 && path.writeMode == 0 && path.rotate == 0 && path.op == 0 &&
+                          (path.enableSetReset & spreadPlaneBits(path.mapMask)) == 0 && vga.bitMask == 0xFF;
+  if (!plainStore) {
+    for (uint16_t i = 0; i < count; ++i) vgaCpuWrite(static_cast<uint16_t>(offset + i), values[i]);
+    return;
+  }
+  const uint32_t low = bytesBeforeWrap(offset, count);
+  for (int p = 0; p < 4; ++p) {
+    if (((path.mapMask >> p) & 1) == 0) continue;
+    std::memcpy(&vga.planes[p][offset], values, low);
+    std::memcpy(&vga.planes[p][0], values + low, count - low);
+  }
 }
 
 void videoFillRun(uint16_t offset, uint8_t value, uint16_t count) {

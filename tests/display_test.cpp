@@ -139,14 +139,15 @@ TEST_P(BulkRuns, EqualTheByteByByteAccesses) {
       true);
 }
 
-// The blitters' settings (set/reset through the mask, OR one plane at a time), the clears, and
-// the other write modes, operations and rotations; runs that wrap at 64 KiB, blocks whose rows
-// overlap; the 256-colour mode.
+// The blitters' settings (set/reset through the mask, OR one plane at a time), the clears, the
+// pictures' plain stores, and the other write modes, operations and rotations; runs that wrap at
+// 64 KiB, blocks whose rows overlap; the 256-colour mode.
 INSTANTIATE_TEST_SUITE_P(
     Cases, BulkRuns,
     testing::Values(RunCase{"MaskPass", 0x0D, 0x0F, 0x00, 0x00, 0x00, 0x0F, 0xFF, 20000, 4, 32, 40},
                     RunCase{"ColourPass", 0x0D, 0x04, 0x08, 0x10, 0x00, 0x00, 0xFF, 8000, 3, 16, 40},
                     RunCase{"ClearWithSetReset", 0x0D, 0x0F, 0x00, 0x00, 0x00, 0x0F, 0xFF, 8000, 40, 1200, 40},
+                    RunCase{"PlainStoreWraps", 0x0D, 0x05, 0x00, 0x00, 0x0F, 0x02, 0xFF, 65000, 40, 20, 40},
                     RunCase{"LatchCopy", 0x0D, 0x0B, 0x01, 0x18, 0x05, 0x0A, 0x3C, 100, 30, 10, 40},
                     RunCase{"AndRotated", 0x0D, 0x0F, 0x00, 0x0B, 0x09, 0x06, 0x5A, 3000, 30, 10, 41},
                     RunCase{"XorSomePlanes", 0x0D, 0x09, 0x00, 0x1A, 0x0C, 0x03, 0xF0, 3000, 30, 10, 40},

@@ -6,7 +6,7 @@ fuzz_max_len() {
     mission | mission_play) echo 12000 ;;
     font | key_script | settings_file) echo 4096 ;;
     title_palette) echo 2048 ;;
-    demo) echo 1024 ;;
+    demo | demo_play) echo 1024 ;;
     best | cfg | best_play | cfg_play) echo 64 ;;
     *) echo 4096 ;;
   esac

@@ -1,0 +1,31 @@
+// The demo played: the input as "demo" (key states, one byte a frame), replayed by runDemo over
+// mission 1. A demo ends at its first byte of 64 or more; a file without one would replay its last
+// byte for ever, so the replayed file is the input's first bytes followed by such a byte.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "flow/title.h"
+#include "fuzz/fuzz_machine.h"
+#include "host/interrupts.h"
+#include "io/keyboard.h"
+
+namespace {
+
+constexpr size_t kDemoFrames = 120;  // a small frame budget: 1.7 s of demo
+constexpr uint8_t kEndByte = 0x40;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzStartMachine();
+  std::vector<uint8_t> demo(data, data + std::min(size, kDemoFrames));
+  demo.push_back(kEndByte);
+  fuzzWriteFile("demo", demo.data(), demo.size());
+  fuzzResetGame();
+  runDemo();
+  fuzzCheck(keyBits == 0, "the demo leaves no key held");
+  fuzzCheck(getInterruptVector(9) == keyboardHandler, "the demo puts the game's keyboard handler back");
+  return 0;
+}
