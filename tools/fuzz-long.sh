@@ -1,12 +1,14 @@
 #!/bin/bash
 # A long fuzzing campaign over every target of a fuzz build (cmake -DTCGAME_FUZZ=ON with clang):
-# HOURS of wall time on JOBS cores. Each target runs until it has made GOAL executions (default
-# 10 million) or its share of the time is used up; a target that finishes early leaves its time to
-# those still to start (fast targets first, so the slow ones get the most). The corpus of each
-# target is kept in BUILD_DIR/fuzz/long/corpus/<target> and grows from one campaign to the next.
-# Prints per target the executions, executions per second, coverage (libFuzzer's cov and ft) and
-# the result; fails when any target crashed, leaked, hung or broke a property, keeping the input
-# as BUILD_DIR/fuzz/long/artifacts/<target>-*.
+# HOURS of wall time on JOBS cores. The loaders (the targets without _play) come first: each runs
+# until it has made GOAL executions (default 10 million) or the campaign's time is up, the slowest
+# first, and the slowest of all as two processes sharing one corpus (libFuzzer reloads the
+# corpus folder, so each sees what the other found). The play targets then take the cores as the
+# loaders free them, until the time is up. The corpus of each target is kept in
+# BUILD_DIR/fuzz/long/corpus/<target> and grows from one campaign to the next.
+# Prints per target the executions (all its processes together), seconds, executions per second,
+# coverage (libFuzzer's cov and ft) and the result; fails when any target crashed, leaked, hung or
+# broke a property, keeping the input as BUILD_DIR/fuzz/long/artifacts/<target>-*.
 #   Usage: tools/fuzz-long.sh BUILD_DIR [HOURS [JOBS [GOAL]]]
 set -eu
 build=$(cd "${1:?usage: tools/fuzz-long.sh BUILD_DIR [HOURS [JOBS [GOAL]]]}" && pwd)
@@ -25,15 +27,29 @@ rm -rf "$seeds" "$long/logs"
 mkdir -p "$long/corpus" "$long/artifacts" "$long/logs"
 "$build/fuzz/tcgame-fuzz-seeds" "$dataset" "$seeds"
 
-# Fast targets first (by the rates measured on the development machine), the slow ones last.
-order="cfg key_script settings_file best font title_picture sprite_bank picture title_palette mission cfg_play best_play demo
-       mission_play"
-queue=()
-for t in $order; do
-  for a in "${all[@]}"; do [ "$a" = "$t" ] && queue+=("$t"); done
+# The loaders, slowest first by the rates measured on the development machine (executions per
+# second on one core: mission 2,100, picture 2,900, settings_file 3,000, sprite_bank 5,800,
+# best 6,800, title_palette 6,400, key_script 10,000, title_picture 12,900, font 13,500, demo
+# 31,000, cfg 32,000); the three slowest need more than an hour on one core for the goal, so they
+# run as two processes. Then the play targets. Targets not named here run last.
+order="mission:2 picture:2 settings_file:2 sprite_bank best title_palette key_script title_picture font demo cfg
+       mission_play demo_play cfg_play best_play"
+units=()
+for entry in $order; do
+  for a in "${all[@]}"; do
+    if [ "$a" = "${entry%%:*}" ]; then
+      n=1
+      case $entry in *:*) n=${entry#*:} ;; esac
+      for ((k = 1; k <= n; ++k)); do units+=("$a:$k:$n"); done
+    fi
+  done
 done
 for a in "${all[@]}"; do
-  case " ${queue[*]} " in *" $a "*) ;; *) queue+=("$a") ;; esac
+  case " ${units[*]} " in *" $a:1:"*) ;; *) units+=("$a:1:1") ;; esac
+done
+targets=()
+for u in "${units[@]}"; do
+  case " ${targets[*]} " in *" ${u%%:*} "*) ;; *) targets+=("${u%%:*}") ;; esac
 done
 
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
@@ -42,61 +58,64 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 
 start=$(date +%s)
 deadline=$((start + $(awk -v h="$hours" 'BEGIN { printf "%d", h * 3600 }')))
-running=0
+# One process of a target: process k of n makes its share of the goal.
 launch() {
-  local t=$1 share=$2 dict=""
+  local t=$1 k=$2 n=$3 seconds=$4 dict=""
   mkdir -p "$long/corpus/$t"
   case $t in picture | mission | mission_play | title_palette) dict="-dict=$seeds/chunks.dict" ;; esac
   (
     status=0
-    "$build/fuzz/${t}_fuzz" -runs="$goal" -max_total_time="$share" -timeout=30 -rss_limit_mb=2048 \
-      -max_len="$(fuzz_max_len "$t")" -close_fd_mask=3 -print_final_stats=1 $dict \
+    "$build/fuzz/${t}_fuzz" -runs="$(((goal + n - 1) / n))" -max_total_time="$seconds" -timeout=30 \
+      -rss_limit_mb=2048 -max_len="$(fuzz_max_len "$t")" -close_fd_mask=3 -print_final_stats=1 $dict \
       -artifact_prefix="$long/artifacts/$t-" "$long/corpus/$t" "$seeds/${t%_play}" \
-      >"$long/logs/$t.log" 2>&1 || status=$?
-    echo "$status" >"$long/logs/$t.status"
+      >"$long/logs/$t.$k.log" 2>&1 || status=$?
+    echo "$status" >"$long/logs/$t.$k.status"
   ) &
 }
-for ((i = 0; i < ${#queue[@]}; ++i)); do
+running=0
+for u in "${units[@]}"; do
   while [ "$running" -ge "$jobs" ]; do
     wait -n || true
     running=$((running - 1))
   done
-  now=$(date +%s)
-  left=$((${#queue[@]} - i))
-  # The time left, shared by the targets not yet finished over the slots they will use.
-  share=$(((deadline - now) * jobs / (left + running)))
-  [ "$share" -gt $((deadline - now)) ] && share=$((deadline - now))
-  [ "$share" -lt 10 ] && share=10
-  echo "fuzz-long: ${queue[$i]} for up to ${share} s" >&2
-  launch "${queue[$i]}" "$share"
+  IFS=: read -r t k n <<<"$u"
+  seconds=$((deadline - $(date +%s)))
+  [ "$seconds" -lt 10 ] && seconds=10
+  echo "fuzz-long: $t (process $k of $n) for up to $seconds s" >&2
+  launch "$t" "$k" "$n" "$seconds"
   running=$((running + 1))
 done
 wait
 
+# The sum, the largest or the last figure of a libFuzzer statistic over a target's logs.
+stat_sum() { cat "$long/logs/$1".*.log | sed -n "s/^stat::$2: *//p" | awk '{ s += $1 } END { print s + 0 }'; }
+stat_max() { cat "$long/logs/$1".*.log | sed -n "$2" | awk 'BEGIN { m = 0 } $1 > m { m = $1 } END { print m }'; }
 failed=""
 printf '%-14s %12s %9s %8s %8s %8s  %s\n' target executions seconds exec/s cov ft result
-for t in "${queue[@]}"; do
-  log="$long/logs/$t.log"
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-  took=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -n 1)
-  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
-  cov=$(grep -Eo 'cov: [0-9]+' "$log" | tail -n 1 | cut -d' ' -f2)
-  ft=$(grep -Eo 'ft: [0-9]+' "$log" | tail -n 1 | cut -d' ' -f2)
-  status=$(cat "$long/logs/$t.status" 2>/dev/null || echo '?')
+for t in "${targets[@]}"; do
+  runs=$(stat_sum "$t" number_of_executed_units)
+  rate=$(stat_sum "$t" average_exec_per_sec)
+  took=$(stat_max "$t" 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p')
+  cov=$(stat_max "$t" 's/.*cov: \([0-9]*\).*/\1/p')
+  ft=$(stat_max "$t" 's/.* ft: \([0-9]*\).*/\1/p')
   result=ok
-  if [ "$status" != 0 ] || grep -Eq 'ERROR: (Address|Leak|Undefined)Sanitizer|runtime error:|==ERROR: libFuzzer|ALARM: working on the last Unit|fuzz: property broken' "$log"; then
-    result="FAILED (exit $status, log $log)"
-    failed="$failed $t"
-  elif [ "${runs:-0}" -lt "$goal" ]; then
-    result="below the goal of $goal"
+  for status in "$long/logs/$t".*.status; do
+    log=${status%.status}.log
+    if [ "$(cat "$status")" != 0 ] || grep -Eq 'ERROR: (Address|Leak|Undefined)Sanitizer|runtime error:|==ERROR: libFuzzer|ALARM: working on the last Unit|fuzz: property broken' "$log"; then
+      result="FAILED (exit $(cat "$status"), log $log)"
+      failed="$failed $log"
+    fi
+  done
+  if [ "$result" = ok ] && [ "$runs" -lt "$goal" ]; then
+    case $t in *_play) result="played as long as the time allowed" ;; *) result="below the goal of $goal" ;; esac
   fi
-  printf '%-14s %12s %9s %8s %8s %8s  %s\n' "$t" "${runs:-?}" "${took:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "$result"
+  printf '%-14s %12s %9s %8s %8s %8s  %s\n' "$t" "$runs" "$took" "$rate" "$cov" "$ft" "$result"
 done
-echo "fuzz-long: $(( $(date +%s) - start )) s on $jobs jobs"
+echo "fuzz-long: $(($(date +%s) - start)) s on $jobs jobs"
 if [ -n "$failed" ]; then
-  for t in $failed; do
-    echo "---- $t: end of $long/logs/$t.log" >&2
-    tail -n 40 "$long/logs/$t.log" >&2
+  for log in $failed; do
+    echo "---- end of $log" >&2
+    tail -n 40 "$log" >&2
   done
   echo "fuzz-long: failed:$failed" >&2
   exit 1
