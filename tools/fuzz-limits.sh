@@ -1,5 +1,5 @@
-# Sourced by tools/run-fuzz.sh and tools/fuzz-long.sh: the largest input each fuzz target gets, a
-# little more than the file its loader ever reads.
+# Sourced by tools/run-fuzz.sh and tools/fuzz-long.sh: the largest input each fuzz target gets (a
+# little more than the file its loader ever reads), and how a failed run is told and shown.
 fuzz_max_len() {
   case $1 in
     sprite_bank | picture | title_picture) echo 70000 ;;
@@ -10,4 +10,22 @@ fuzz_max_len() {
     best | cfg | best_play | cfg_play) echo 64 ;;
     *) echo 4096 ;;
   esac
+}
+
+# fuzz_failed STATUS LOG: true when a fuzz process ended with a STATUS other than 0 or its LOG holds
+# a report (a sanitizer's, libFuzzer's own, a timeout, a broken property).
+fuzz_failed() {
+  [ "$1" != 0 ] ||
+    grep -Eq 'ERROR: (Address|Leak|Undefined)Sanitizer|runtime error:|==ERROR: libFuzzer|ALARM: working on the last Unit|fuzz: property broken' "$2"
+}
+
+# fuzz_show_failures NAME LOG...: the end of each failed LOG, then which they were, on standard error.
+fuzz_show_failures() {
+  fuzz_name=$1
+  shift
+  for fuzz_log in "$@"; do
+    echo "---- end of $fuzz_log" >&2
+    tail -n 40 "$fuzz_log" >&2
+  done
+  echo "$fuzz_name: failed: $*" >&2
 }

@@ -101,7 +101,7 @@ for t in "${targets[@]}"; do
   result=ok
   for status in "$long/logs/$t".*.status; do
     log=${status%.status}.log
-    if [ "$(cat "$status")" != 0 ] || grep -Eq 'ERROR: (Address|Leak|Undefined)Sanitizer|runtime error:|==ERROR: libFuzzer|ALARM: working on the last Unit|fuzz: property broken' "$log"; then
+    if fuzz_failed "$(cat "$status")" "$log"; then
       result="FAILED (exit $(cat "$status"), log $log)"
       failed="$failed $log"
     fi
@@ -113,10 +113,6 @@ for t in "${targets[@]}"; do
 done
 echo "fuzz-long: $(($(date +%s) - start)) s on $jobs jobs"
 if [ -n "$failed" ]; then
-  for log in $failed; do
-    echo "---- end of $log" >&2
-    tail -n 40 "$log" >&2
-  done
-  echo "fuzz-long: failed:$failed" >&2
+  fuzz_show_failures fuzz-long $failed
   exit 1
 fi

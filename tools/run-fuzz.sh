@@ -47,18 +47,14 @@ for t in $targets; do
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   took=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }')
   result=ok
-  if [ "$status" -ne 0 ] || grep -Eq 'ERROR: (Address|Leak|Undefined)Sanitizer|runtime error:|==ERROR: libFuzzer|ALARM: working on the last Unit' "$log"; then
+  if fuzz_failed "$status" "$log"; then
     result="FAILED (exit $status, log $log)"
-    failed="$failed $t"
+    failed="$failed $log"
   fi
   printf '%-14s %12s %9s  %s\n' "$t" "${runs:-?}" "$took" "$result"
 done
 
 if [ -n "$failed" ]; then
-  for t in $failed; do
-    echo "---- $t: end of $build/fuzz/logs/$t.log" >&2
-    tail -n 40 "$build/fuzz/logs/$t.log" >&2
-  done
-  echo "run-fuzz: failed:$failed" >&2
+  fuzz_show_failures run-fuzz $failed
   exit 1
 fi
