@@ -4,10 +4,10 @@
 // reading and writing alone, much faster.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "flow/interludes.h"
 #include "flow/startup.h"
+#include "fuzz/best_checks.h"
 #include "fuzz/fuzz_machine.h"
 #include "world/map.h"
 #include "world/state.h"
@@ -15,7 +15,6 @@
 namespace {
 
 constexpr uint8_t kEnterMake = 0x1C;
-constexpr size_t kBestBytes = 20;
 
 }  // namespace
 
@@ -23,10 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzStartMachine();
   fuzzWriteFile("best", data, size);
   fuzzResetGame();  // start-up reads "best"
-  uint8_t bytes[kBestBytes] = {};
-  std::memcpy(bytes, data, size < kBestBytes ? size : kBestBytes);
-  for (int m = 1; m <= 10; ++m)
-    fuzzCheck(bestTimes[m] == (bytes[2 * m - 2] | bytes[2 * m - 1] << 8), "best times are little-endian words");
+  fuzzCheckBestTimesRead(data, size);
   FuzzStream stream(data, size);
   mission = static_cast<uint8_t>(1 + stream.next() % 10);
   loadMission(mission);
@@ -35,11 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzPressKeyIn(5, kEnterMake, 3);
   missionCompleteScreen();
   fuzzCheck(bestTimes[mission - 1] <= before, "a best time is never raised");
-  uint16_t shown[11];
-  std::memcpy(shown, bestTimes, sizeof shown);
-  writeBestTimes();
-  std::memset(bestTimes, 0, sizeof bestTimes);
-  readBestTimes();
-  fuzzCheck(std::memcmp(shown, bestTimes, sizeof shown) == 0, "best times read back as written");
+  fuzzCheckBestTimesRoundTrip();
   return 0;
 }

@@ -8,7 +8,7 @@
 #include "host/clock.h"
 #include "host/keyboard_controller.h"
 #include "host/machine_events.h"
-#include "host/vga.h"
+#include "host/picture_front_end.h"
 #include "host/window.h"
 
 namespace {
@@ -39,21 +39,7 @@ void toCanvasPixels(const uint32_t* rgb) {
   }
 }
 
-// The page as a front-end of the machine: the shown picture at every retrace, input when the
-// machine asks for it.
-class PageFrontEnd : public MachineFrontEnd {
- public:
-  void retraceStarted(uint64_t) override {
-    vgaScanOut(scanOut);
-    windowPresent(scanOut);
-  }
-  void pumpInput() override { windowPumpEvents(); }
-
- private:
-  uint32_t scanOut[kPixels];
-};
-
-PageFrontEnd pageFrontEnd;
+PictureFrontEnd pageFrontEnd(windowPresent, windowPumpEvents);
 
 }  // namespace
 

@@ -22,9 +22,9 @@
 #include "host/console.h"
 #include "host/keyboard_controller.h"
 #include "host/machine_events.h"
+#include "host/picture_front_end.h"
 #include "host/png_file.h"
 #include "host/present.h"
-#include "host/vga.h"
 
 namespace {
 
@@ -323,21 +323,7 @@ void initialSize(int scale, int& w, int& h) {
   h = r.h;
 }
 
-// The window as a front-end of the machine: the shown picture at every retrace, input when the
-// machine asks for it.
-class WindowFrontEnd : public MachineFrontEnd {
- public:
-  void retraceStarted(uint64_t) override {
-    vgaScanOut(scanOut);
-    windowPresent(scanOut);
-  }
-  void pumpInput() override { windowPumpEvents(); }
-
- private:
-  uint32_t scanOut[kWidth * kHeight];
-};
-
-WindowFrontEnd windowFrontEnd;
+PictureFrontEnd windowFrontEnd(windowPresent, windowPumpEvents);
 
 }  // namespace
 
