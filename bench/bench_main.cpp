@@ -19,15 +19,15 @@
 #include <string>
 #include <vector>
 
+#include "desktop/present.h"
 #include "flow/interludes.h"
 #include "flow/main_loop.h"
 #include "flow/startup.h"
 #include "gfx/display.h"
 #include "gfx/sprites.h"
 #include "host/host.h"
-#include "host/present.h"
-#include "host/vga.h"
 #include "io/keyboard.h"
+#include "machine/vga.h"
 #include "world/map.h"
 #include "world/state.h"
 

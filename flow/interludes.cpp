@@ -4,8 +4,8 @@
 
 #include <cstring>
 
+#include "dos/system.h"
 #include "flow/startup.h"
-#include "flow/system.h"
 #include "flow/trace.h"
 #include "gfx/display.h"
 #include "gfx/palette.h"

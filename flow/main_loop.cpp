@@ -1,6 +1,7 @@
 // The main body and the frame loop of a mission.
 #include "flow/main_loop.h"
 
+#include "dos/system.h"
 #include "flow/interludes.h"
 #include "flow/pause.h"
 #include "flow/startup.h"
@@ -10,7 +11,6 @@
 #include "gfx/palette.h"
 #include "gfx/sprites.h"
 #include "gfx/text.h"
-#include "host/host.h"
 #include "io/effects.h"
 #include "io/keyboard.h"
 #include "io/music.h"
@@ -90,7 +90,7 @@ void playFrame() {
   drawStars();
   // The recording (TCGAME_RECORD) replays as a "demo": a demo frame reads its byte after its
   // player step, so byte k must be what frame k + 1 acts on. The first frame's keys are left out.
-  if (!firstFrameOfMission) hostRecordKeyBits(keyBits);
+  if (!firstFrameOfMission) recordKeyBits(keyBits);
   firstFrameOfMission = false;
   updatePlayer();
   if (mission == kPulseMission) pulseColour();

@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "flow/system.h"
+#include "dos/system.h"
 #include "flow/trace.h"
 #include "gfx/display.h"
 #include "gfx/text.h"
-#include "host/vga.h"
 #include "io/effects.h"
 #include "io/keyboard.h"
 #include "io/music.h"
+#include "machine/vga.h"
 #include "world/stars.h"
 #include "world/state.h"
 

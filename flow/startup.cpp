@@ -3,18 +3,18 @@
 
 #include <cstring>
 
-#include "flow/system.h"
+#include "dos/system.h"
 #include "gfx/display.h"
 #include "gfx/pictures.h"
 #include "gfx/sprites.h"
 #include "gfx/text.h"
-#include "host/bios.h"
-#include "host/host.h"
 #include "io/effects.h"
 #include "io/keyboard.h"
 #include "io/music.h"
-#include "world/state.h"
+#include "machine/bios.h"
+#include "machine/console.h"
 #include "world/stars.h"
+#include "world/state.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ namespace {
 void stopForMissingFile(const char* name) {
   removeKeyboard();
   removeTimer();
-  hostErrorLine(std::string("tcgame: cannot read the data file \"") + name +
+  printErrorLine(std::string("tcgame: cannot read the data file \"") + name +
                 "\" (missing or too short)");
   exitProgram(1);
 }
@@ -81,6 +81,7 @@ void stopForMissingFile(const char* name) {
 }  // namespace
 
 void startUp() {
+  setOrderlyEnd(shutDownMachine);
   setVideoMode(kTextMode);
   egaMode = biosDisplayCombination() != kDisplayCombinationSupported;
   checkCommandLine();

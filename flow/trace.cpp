@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <string>
 
+#include "dos/system.h"
 #include "gfx/display.h"
-#include "host/clock.h"
-#include "host/host.h"
 #include "io/effects.h"
 #include "io/keyboard.h"
 #include "io/music.h"
+#include "machine/clock.h"
+#include "machine/machine_events.h"
 #include "world/state.h"
 
 Screen currentScreen = Screen::kTitle;
@@ -38,13 +39,21 @@ int countActive(const Table& table) {
   return n;
 }
 
+// The machine tells the trace of every page the game shows: the page counts as the display
+// takes it, and its trace line is written once the machine has run on to the retrace from which
+// the page is the picture, so its retrace= is that retrace.
+class TraceFrontEnd : public MachineFrontEnd {
+ public:
+  TraceFrontEnd() { machineSubscribe(this); }
+  void pageShown(uint16_t /*startAddress*/) override { ++shownPages[static_cast<int>(currentScreen)]; }
+  void pageWaitEnded() override {
+    if (traceEnabled()) writeTraceLine(traceLine());
+  }
+};
+
+TraceFrontEnd traceFrontEnd;
+
 }  // namespace
-
-void countShownPage() { ++shownPages[static_cast<int>(currentScreen)]; }
-
-void traceShowPage() {
-  if (hostTraceEnabled()) hostTraceLine(traceLine());
-}
 
 std::string traceLine() {
   int shots = 0;

@@ -7,14 +7,11 @@
 enum class Screen { kTitle, kDemo, kIntro, kPlay, kPause, kComplete, kGameOver, kFinal };
 extern Screen currentScreen;
 
-// Pages shown since the program started, counted per screen (for tests and tools).
+// Pages shown since the program started, counted per screen (for tests and tools) as the
+// machine announces them; the trace line of each is written once the machine has run on to the
+// retrace from which the page is the picture: its retrace= is that retrace.
 extern uint32_t shownPages[8];
 
-// Counts a page as the game hands it to the display (before the CRTC writes).
-void countShownPage();
-// The trace line of the page just shown, written once the machine has run on to the retrace
-// from which the page is the picture: its retrace= is that retrace.
-void traceShowPage();
-// The trace line of the game as it stands now, as traceShowPage writes it (for tools that play
+// The trace line of the game as it stands now, as the trace writes it (for tools that play
 // the game in their own process and compare with the program's trace).
 std::string traceLine();

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "flow/system.h"
+#include "dos/system.h"
 #include "fuzz/fuzz_machine.h"
 
 namespace {

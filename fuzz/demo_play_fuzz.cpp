@@ -8,8 +8,8 @@
 
 #include "flow/title.h"
 #include "fuzz/fuzz_machine.h"
-#include "host/interrupts.h"
 #include "io/keyboard.h"
+#include "machine/interrupts.h"
 
 namespace {
 

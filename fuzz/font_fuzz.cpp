@@ -9,7 +9,7 @@
 #include "fuzz/fuzz_machine.h"
 #include "gfx/display.h"
 #include "gfx/text.h"
-#include "host/vga.h"
+#include "machine/vga.h"
 
 namespace {
 

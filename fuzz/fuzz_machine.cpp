@@ -15,7 +15,7 @@
 #include "host/files.h"
 #include "host/host.h"
 #include "host/session.h"
-#include "host/clock.h"
+#include "machine/clock.h"
 #include "world/state.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "fuzz/fuzz_machine.h"
-#include "host/bios.h"
-#include "host/clock.h"
 #include "host/key_script.h"
 #include "host/session.h"
 #include "io/keyboard.h"
+#include "machine/bios.h"
+#include "machine/clock.h"
 
 namespace {
 

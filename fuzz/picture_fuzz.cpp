@@ -11,7 +11,7 @@
 #include "gfx/display.h"
 #include "gfx/palette.h"
 #include "gfx/pictures.h"
-#include "host/vga.h"
+#include "machine/vga.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "desktop/bindings.h"
 #include "fuzz/fuzz_machine.h"
-#include "host/bindings.h"
 #include "host/config.h"
-#include "host/interrupts.h"
 #include "io/keyboard.h"
+#include "machine/interrupts.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "gfx/display.h"
 #include "gfx/sprites.h"
 #include "gfx/text.h"
-#include "host/vga.h"
+#include "machine/vga.h"
 
 namespace {
 

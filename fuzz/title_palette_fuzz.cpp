@@ -10,8 +10,8 @@
 #include "gfx/display.h"
 #include "gfx/palette.h"
 #include "gfx/pictures.h"
-#include "host/vga.h"
-#include "host/vga_bulk.h"
+#include "machine/vga.h"
+#include "machine/vga_bulk.h"
 
 namespace {
 

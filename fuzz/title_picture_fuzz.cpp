@@ -6,8 +6,8 @@
 #include "fuzz/fuzz_machine.h"
 #include "gfx/display.h"
 #include "gfx/pictures.h"
-#include "host/vga.h"
-#include "host/vga_bulk.h"
+#include "machine/vga.h"
+#include "machine/vga_bulk.h"
 
 namespace {
 

@@ -2,12 +2,11 @@
 // latch copies of the play window and set/reset clears.
 #include "gfx/display.h"
 
-#include "flow/trace.h"
-#include "host/bios.h"
-#include "host/interrupts.h"
-#include "host/ports.h"
-#include "host/vga.h"
-#include "host/vga_bulk.h"
+#include "machine/bios.h"
+#include "machine/interrupts.h"
+#include "machine/ports.h"
+#include "machine/vga.h"
+#include "machine/vga_bulk.h"
 
 uint16_t drawPage;
 uint16_t scrollOffset;
@@ -40,15 +39,13 @@ void setMapMask(uint8_t planes) { outPortWord(kSequencerIndex, static_cast<uint1
 void setVideoMode(uint8_t mode) { biosSetVideoMode(mode); }
 
 // Interrupts are off for the two CRTC writes only. Once they are on again the machine runs on to
-// the next retrace, the first from which this page is the picture (host/clock.h).
+// the next retrace, the first from which this page is the picture (machine/clock.h).
 void showPage(uint16_t offset) {
   const uint16_t port = crtcPort();
-  countShownPage();
   disableInterrupts();
   outPortWord(port, static_cast<uint16_t>((offset & 0xFF00) | 0x0C));
   outPortWord(port, static_cast<uint16_t>((offset & 0x00FF) << 8 | 0x0D));
   enableInterrupts();
-  traceShowPage();
 }
 
 void copyPlayWindow(uint16_t source) {

@@ -8,10 +8,10 @@
 
 #include "gfx/display.h"
 #include "gfx/pictures.h"
-#include "host/bios.h"
-#include "host/host.h"
-#include "host/interrupts.h"
-#include "host/ports.h"
+#include "machine/bios.h"
+#include "machine/console.h"
+#include "machine/interrupts.h"
+#include "machine/ports.h"
 
 uint8_t targetPalette[48];
 uint8_t currentPalette[48];
@@ -88,7 +88,7 @@ void loadPalette(const std::string& fileName) {
 void loadTitlePalette() {
   readFileBuffer("intro.dac");
   const int32_t tag = findTag("CMAP");
-  if (tag == -1) hostErrorLine("tcgame: the file \"intro.dac\" has no \"CMAP\" chunk");
+  if (tag == -1) printErrorLine("tcgame: the file \"intro.dac\" has no \"CMAP\" chunk");
   const int32_t p = tag + 4;
   for (int32_t k = 0; k < 3 * kTitleColours; ++k)
     if (p + k >= 0 && p + k < fileBufferLength) fileBuffer[p + k] = static_cast<uint8_t>(fileBuffer[p + k] >> 2);

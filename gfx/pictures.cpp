@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "flow/system.h"
+#include "dos/system.h"
 #include "gfx/display.h"
-#include "host/host.h"
-#include "host/vga.h"
-#include "host/vga_bulk.h"
 #include "io/keyboard.h"
 #include "io/music.h"
+#include "machine/console.h"
+#include "machine/vga.h"
+#include "machine/vga_bulk.h"
 
 uint8_t* fileBuffer;
 uint16_t fileBufferLength;
@@ -62,7 +62,7 @@ bool readFileBuffer(const std::string& fileName) {
   if (!file.open) return false;
   const uint32_t size = fileSize(file);
   if (size > kFileBufferSize)
-    hostErrorLine("tcgame: \"" + fileName + "\" is " + std::to_string(size) + " bytes long; only its first " +
+    printErrorLine("tcgame: \"" + fileName + "\" is " + std::to_string(size) + " bytes long; only its first " +
                   std::to_string(kFileBufferSize) + " bytes are read");
   fileBufferLength = static_cast<uint16_t>(readFile(file, fileBuffer, kFileBufferSize));
   closeFile(file);
@@ -162,7 +162,7 @@ void unpackTitlePicture() {
     s += 3;
   }
   if (d < kPictureBufferSize) {
-    hostErrorLine("tcgame: \"intro.pak\" ends after " + std::to_string(d) + " of " +
+    printErrorLine("tcgame: \"intro.pak\" ends after " + std::to_string(d) + " of " +
                   std::to_string(kPictureBufferSize) + " pixels; the rest shows colour 0");
     std::memset(pictureBuffer + d, 0, kPictureBufferSize - d);
   }
@@ -174,6 +174,6 @@ void stopForMissingChunk(const std::string& fileName, const char* tag, bool prin
   removeTimer();
   setVideoMode(kTextMode);
   if (printError) consoleLine("ERROR");
-  hostErrorLine("tcgame: the file \"" + fileName + "\" has no \"" + tag + "\" chunk");
+  printErrorLine("tcgame: the file \"" + fileName + "\" has no \"" + tag + "\" chunk");
   exitProgram(0);
 }

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "flow/system.h"
+#include "dos/system.h"
 #include "gfx/display.h"
-#include "host/host.h"
-#include "host/vga.h"
-#include "host/vga_bulk.h"
+#include "machine/console.h"
+#include "machine/vga.h"
+#include "machine/vga_bulk.h"
 
 SpriteBank blocksBank;
 SpriteBank shipsBank;
@@ -122,7 +122,7 @@ bool loadSpriteBank(const std::string& fileName, SpriteBank& bank) {
   // is found where the file format puts it) and those sprites are not available.
   const uint16_t kept = std::min<uint16_t>(count, kMaxSprites);
   if (count > kMaxSprites)
-    hostErrorLine("tcgame: \"" + fileName + "\" holds " + std::to_string(count) + " sprites; only the first " +
+    printErrorLine("tcgame: \"" + fileName + "\" holds " + std::to_string(count) + " sprites; only the first " +
                   std::to_string(kMaxSprites) + " are used");
   bank.count = kept;
   for (int k = 0; k < kept; ++k) bank.offsets[k] = littleEndian(&table[2 * k]);

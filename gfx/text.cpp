@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "flow/system.h"
+#include "dos/system.h"
 #include "gfx/display.h"
 #include "gfx/sprites.h"
 

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/audio_synth.h"
-#include "host/console.h"
-#include "host/machine_events.h"
-#include "host/pit.h"
 #include "host/settings.h"
+#include "machine/audio_synth.h"
+#include "machine/console.h"
+#include "machine/machine_events.h"
+#include "machine/pit.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ class WavOutput : public AudioOutput {
               std::fwrite(header, 1, sizeof header, file_) == sizeof header;
     ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;
-    if (!ok && !failed_) hostReportOutputFailure("tcgame: could not finish the WAV file " + path_);
+    if (!ok && !failed_) reportOutputFailure("tcgame: could not finish the WAV file " + path_);
   }
 
   static void fillHeader(uint8_t* h, uint32_t dataBytes) {
@@ -76,7 +76,7 @@ class WavOutput : public AudioOutput {
  private:
   void fail(const std::string& why) {
     failed_ = true;
-    hostReportOutputFailure("tcgame: WAV file " + path_ + ": " + why + "; the rest of the run is not recorded");
+    reportOutputFailure("tcgame: WAV file " + path_ + ": " + why + "; the rest of the run is not recorded");
   }
 
   std::FILE* file_;
@@ -145,7 +145,7 @@ std::unique_ptr<AudioOutput> openAudioOutput(const std::string& setting, bool vi
       error = "the virtual clock runs faster than real time, so the audio device is not used "
               "(TCGAME_AUDIO=wav:FILE records the sound)";
     } else {
-      output = openDeviceOutput(error);
+      output = openDeviceOutput({hostSettings.volume, hostSettings.audioDevice, hostSettings.latencyMs}, error);
     }
   } else if (setting.rfind("wav:", 0) == 0 && setting.size() > 4) {
     output = openWavOutput(setting.substr(4), error);
@@ -155,8 +155,8 @@ std::unique_ptr<AudioOutput> openAudioOutput(const std::string& setting, bool vi
   if (output == nullptr) {
     // A WAV file asked for and not made is an output of the run that failed: exit code 1.
     const std::string line = "tcgame: " + error + "; running without sound";
-    if (setting.rfind("wav:", 0) == 0) hostReportOutputFailure(line);
-    else hostErrorLine(line);
+    if (setting.rfind("wav:", 0) == 0) reportOutputFailure(line);
+    else printErrorLine(line);
   }
   return output;
 }

@@ -1,18 +1,11 @@
 // The audio front-end: where the speaker's samples go (TCGAME_AUDIO): nowhere, a WAV file (16-bit
-// PCM mono 48000 Hz, sizes written at close) or the audio device (host/audio_device.cpp, SDL).
+// PCM mono 48000 Hz, sizes written at close) or the sound device (desktop/audio_device.h).
 // It listens to the machine's samplesReady while it runs.
 #pragma once
-#include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string>
 
-class AudioOutput {
- public:
-  virtual ~AudioOutput() = default;
-  virtual void write(const int16_t* samples, size_t count) = 0;
-  virtual void close() = 0;
-};
+#include "desktop/audio_device.h"
 
 // The output the setting names ("device", "none", "wav:FILE"), or nullptr for "none" and for an
 // output that cannot be used; in that case the run goes on silently and says why on stderr
@@ -26,6 +19,5 @@ std::unique_ptr<AudioOutput> openAudioOutput(const std::string& setting, bool vi
 void audioStart();
 void audioStop();
 
-// The two real outputs; nullptr with `error` set when they cannot be opened.
+// The WAV file; nullptr with `error` set when it cannot be opened.
 std::unique_ptr<AudioOutput> openWavOutput(const std::string& path, std::string& error);
-std::unique_ptr<AudioOutput> openDeviceOutput(std::string& error);

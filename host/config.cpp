@@ -2,7 +2,6 @@
 // environment over it.
 #include "host/config.h"
 
-#include <SDL.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -152,9 +151,9 @@ Setting nameList(const char* section, const char* key, std::vector<Item>& field,
           }};
 }
 
-std::string parseKey(const std::string& text, SDL_Keycode& key) {
+std::string parseKey(const std::string& text, DesktopKey& key) {
   if (!keyFromName(text, key)) return "has " + quoted(text) + ", which is not a key name SDL knows";
-  if (key == SDLK_F12) return "has \"F12\", which takes screenshots and cannot be bound";
+  if (key == kScreenshotKey) return "has \"F12\", which takes screenshots and cannot be bound";
   return "";
 }
 
@@ -187,7 +186,7 @@ std::vector<Setting> settingsOf(HostSettings& s, Bindings& b) {
       number("sound", "latency_ms", s.latencyMs, 5, 250, "the sound's delay to aim for, 5 to 250 ms; raise it if it crackles"),
   };
   for (int k = 0; k < kGameKeys; ++k)
-    all.push_back(nameList<SDL_Keycode>("keys", kGameKeyNames[k], b.keys[k], kGameKeyComments[k], parseKey, nameOfKey));
+    all.push_back(nameList<DesktopKey>("keys", kGameKeyNames[k], b.keys[k], kGameKeyComments[k], parseKey, nameOfKey));
   all.push_back(number("controller", "dead_zone", b.deadZone, 5, 95,
                        "how far (percent) a stick or trigger goes to press; lets go at half"));
   for (int k = 0; k < kGameKeys; ++k)

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/bindings.h"
+#include "desktop/bindings.h"
 #include "host/settings.h"
 
 // The file a run reads, or "" when it reads none; "" with a note when there is no home folder to

@@ -19,8 +19,8 @@
 #include <set>
 #include <string>
 
-#include "host/console.h"
 #include "host/settings.h"
+#include "machine/console.h"
 
 namespace {
 
@@ -144,7 +144,7 @@ ReadResult readBounded(const std::string& path, uint64_t limit, uint64_t ceiling
 void reportUnusable(const std::string& path, const std::string& why) {
   static std::set<std::string> reported;
   if (reported.insert(path).second)
-    hostErrorLine("tcgame: cannot use the data file \"" + path + "\" (" + why + "); it is treated as damaged");
+    printErrorLine("tcgame: cannot use the data file \"" + path + "\" (" + why + "); it is treated as damaged");
 }
 
 const BuiltinFile* findBuiltin(const std::string& name) {
@@ -314,7 +314,7 @@ bool replaceAtomically(const std::string& target, const struct stat* old, const 
 }
 
 void reportBestKept(const std::string& path, const std::string& why) {
-  hostErrorLine("tcgame: \"" + path + "\" " + why +
+  printErrorLine("tcgame: \"" + path + "\" " + why +
                 "; it is left as it is, and the best times of this run are not saved");
 }
 
@@ -337,7 +337,7 @@ bool writeBest(const std::vector<uint8_t>& contents) {
   const std::string dir = bestDirectory();
   const std::string shown = dir + "/" + kBestName;
   if (dir != "." && !makeDirectories(dir)) {
-    hostErrorLine("tcgame: could not save the best times: cannot make the directory \"" + dir + "\"");
+    printErrorLine("tcgame: could not save the best times: cannot make the directory \"" + dir + "\"");
     return false;
   }
   // An existing entry of the name in another case is the one replaced, through its links.
@@ -368,7 +368,7 @@ bool writeBest(const std::vector<uint8_t>& contents) {
   }
   std::string why;
   if (!replaceAtomically(path, exists ? &st : nullptr, contents, why)) {
-    hostErrorLine("tcgame: could not save the best times to \"" + path + "\": " + why);
+    printErrorLine("tcgame: could not save the best times to \"" + path + "\": " + why);
     return false;
   }
   return true;

@@ -10,23 +10,24 @@
 #include <cstring>
 #include <vector>
 
+#include "desktop/bindings.h"
+#include "desktop/icon.h"
+#include "desktop/window.h"
+#include "dos/services.h"
 #include "host/audio_output.h"
-#include "host/bindings.h"
-#include "host/bios.h"
-#include "host/clock.h"
 #include "host/config.h"
 #include "host/files.h"
-#include "host/icon.h"
-#include "host/interrupts.h"
 #include "host/key_script.h"
-#include "host/keyboard_controller.h"
-#include "host/machine_config.h"
-#include "host/machine_events.h"
-#include "host/pit.h"
 #include "host/session.h"
 #include "host/settings.h"
-#include "host/vga.h"
-#include "host/window.h"
+#include "machine/bios.h"
+#include "machine/clock.h"
+#include "machine/interrupts.h"
+#include "machine/keyboard_controller.h"
+#include "machine/machine_config.h"
+#include "machine/machine_events.h"
+#include "machine/pit.h"
+#include "machine/vga.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ const char* environment(const char* name) {
 }
 
 void reportAll(const std::vector<std::string>& errors, const std::string& prefix) {
-  for (const std::string& e : errors) hostErrorLine("tcgame: " + prefix + e);
+  for (const std::string& e : errors) printErrorLine("tcgame: " + prefix + e);
 }
 
 // Key scripts are text of a few bytes a key event; anything larger is not one.
@@ -87,7 +88,7 @@ bool loadKeyScript(const std::string& path) {
   std::vector<uint8_t> bytes;
   std::string why;
   if (!hostReadRegularFile(path, kLargestKeyScript, "a key script", bytes, why)) {
-    hostErrorLine("tcgame: TCGAME_KEYS: cannot use \"" + path + "\": " + why);
+    printErrorLine("tcgame: TCGAME_KEYS: cannot use \"" + path + "\": " + why);
     return false;
   }
   std::vector<KeyEvent> events;
@@ -104,7 +105,7 @@ bool openOutput(const char* variable, const std::string& path, FILE*& file) {
   if (path.empty()) return true;
   file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
-    hostErrorLine(std::string("tcgame: ") + variable + ": cannot write \"" + path + "\": " + std::strerror(errno));
+    printErrorLine(std::string("tcgame: ") + variable + ": cannot write \"" + path + "\": " + std::strerror(errno));
     return false;
   }
   return true;
@@ -114,12 +115,12 @@ bool prepareCapture() {
   if (hostSettings.captureDir.empty()) return true;
   const std::string& dir = hostSettings.captureDir;
   if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
-    hostErrorLine("tcgame: TCGAME_CAPTURE: cannot make the directory \"" + dir + "\": " + std::strerror(errno));
+    printErrorLine("tcgame: TCGAME_CAPTURE: cannot make the directory \"" + dir + "\": " + std::strerror(errno));
     return false;
   }
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    hostErrorLine("tcgame: TCGAME_CAPTURE: \"" + dir + "\" is not a directory");
+    printErrorLine("tcgame: TCGAME_CAPTURE: \"" + dir + "\" is not a directory");
     return false;
   }
   std::vector<uint64_t> retraces;
@@ -142,7 +143,7 @@ void installSignalHandlers() {
 void reportOutput(bool& failed, const char* variable, const char* what) {
   if (failed) return;
   failed = true;
-  hostReportOutputFailure(std::string("tcgame: ") + variable + ": " + what + ": " + std::strerror(errno));
+  reportOutputFailure(std::string("tcgame: ") + variable + ": " + what + ": " + std::strerror(errno));
 }
 
 // Closes a side file; a write the buffer held back that fails now is reported like any other.
@@ -175,12 +176,18 @@ WindowLook windowLook() {
 
 }  // namespace
 
+void hostInstallSystemServices() {
+  installSystemServices({hostReadDataFile, hostWriteDataFile, hostArgumentCount, hostArgument, hostExit,
+                         hostTraceEnabled, hostTraceLine, hostRecordKeyBits});
+}
+
 void hostResetMachine() {
+  hostInstallSystemServices();
   audioStop();
   closeOutput(traceFile, traceFailed, "TCGAME_TRACE");
   closeOutput(recordFile, recordFailed, "TCGAME_RECORD");
   traceFailed = recordFailed = false;
-  hostClearOutputFailure();
+  clearOutputFailure();
   shuttingDown = false;
   machineConfig.retracesPerSecond = hostSettings.hz;
   machineConfig.egaAdapter = hostSettings.egaAdapter;
@@ -200,7 +207,7 @@ bool hostStart(int argc, char** argv) {
   std::vector<std::string> errors, notes;
   Bindings bindings;
   const bool settingsUsable = loadSettings(environment, hostSettings, bindings, errors, notes);
-  for (const std::string& note : notes) hostErrorLine(note);
+  for (const std::string& note : notes) printErrorLine(note);
   if (!settingsUsable) {
     reportAll(errors, "");
     return false;
@@ -223,18 +230,18 @@ bool hostStart(int argc, char** argv) {
 void DesktopStart::open() {
   std::vector<std::string> notes;
   writeMissingSettingsFile(notes);
-  for (const std::string& note : notes) hostErrorLine(note);
+  for (const std::string& note : notes) printErrorLine(note);
   if (!hostSettings.headless) {
     std::string error;
     if (!windowOpen(hostSettings.scale, hostSettings.fullscreen, error, windowLook())) {
-      hostErrorLine("tcgame: cannot open the window: " + error + "; TCGAME_VIDEO=none runs without one");
+      printErrorLine("tcgame: cannot open the window: " + error + "; TCGAME_VIDEO=none runs without one");
       hostExit(1);
     }
     // Opening took the desktop a moment of wall time that is none of the game's: the clock goes
     // on from here rather than running the missed retraces at full speed.
     if (!hostSettings.virtualClock) machineStartRealClock();
   }
-  hostErrorLine("tcgame: using " + hostDataSetDescription());
+  printErrorLine("tcgame: using " + hostDataSetDescription());
   if (hostSettings.audio == "device") audioStart();
 }
 
@@ -245,7 +252,7 @@ void DesktopStart::open() {
   closeOutput(recordFile, recordFailed, "TCGAME_RECORD");
   std::fflush(stdout);
   std::fflush(stderr);
-  std::exit(code == 0 && hostOutputFailed() ? 1 : code);
+  std::exit(code == 0 && anyOutputFailed() ? 1 : code);
 }
 
 int hostArgumentCount() { return argCount; }

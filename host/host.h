@@ -1,13 +1,13 @@
 // The host process around the machine: settings from the environment (TCGAME_*, the values in
-// host/settings.h), the start of the machine and its front-ends, console lines (host/console.h),
+// host/settings.h), the start of the machine and its front-ends, console lines (machine/console.h),
 // the command line, shutdown, and the run's side channels (trace, key recording). Nothing here is
-// part of the game's own logic. The layers of host/ are described in host/clock.h.
+// part of the game's own logic. The layers are described at the top of machine/clock.h.
 #pragma once
 #include <cstdint>
 #include <string>
 
-#include "host/console.h"
 #include "host/settings.h"
+#include "machine/console.h"
 
 
 // Reads the environment into hostSettings and starts the machine (window, audio, scripts).
@@ -29,6 +29,9 @@ bool hostTraceEnabled();
 void hostTraceLine(const std::string& line);
 void hostRecordKeyBits(uint8_t keys);
 
+// Host side: the game's system services (dos/services.h) reach this host's files, command line,
+// exit and side channels from now on; hostResetMachine does it too.
+void hostInstallSystemServices();
 // Host side: the machine as at power-on (text mode, BIOS vectors, interrupts enabled, time 0,
 // no key script, capture, trace or record); hostStart begins with it, and tests use it.
 void hostResetMachine();

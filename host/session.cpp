@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "host/clock.h"
-#include "host/console.h"
-#include "host/keyboard_controller.h"
-#include "host/machine_events.h"
-#include "host/png_file.h"
+#include "desktop/png_file.h"
 #include "host/settings.h"
-#include "host/vga.h"
+#include "machine/clock.h"
+#include "machine/console.h"
+#include "machine/keyboard_controller.h"
+#include "machine/machine_events.h"
+#include "machine/vga.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ void writeCapture(uint64_t number) {
   std::string error;
   if (!writePngFile(captureDir + name, picture, 320, 200, error) && !captureFailed) {
     captureFailed = true;  // said once; the run goes on and ends with exit code 1
-    hostReportOutputFailure("tcgame: TCGAME_CAPTURE: cannot write " + captureDir + name + ": " + error);
+    reportOutputFailure("tcgame: TCGAME_CAPTURE: cannot write " + captureDir + name + ": " + error);
   }
 }
 

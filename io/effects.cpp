@@ -1,9 +1,9 @@
 // Sound effects: the sound setting and the single speaker tone of playEffect.
 #include "io/effects.h"
 
-#include "host/clock.h"
-#include "host/interrupts.h"
 #include "io/music.h"
+#include "machine/clock.h"
+#include "machine/interrupts.h"
 
 namespace {
 // Each call of playEffect stands for the time the call takes on the machine: 20 microseconds,

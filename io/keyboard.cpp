@@ -1,8 +1,8 @@
 // The keyboard interrupt handler: keeps keyBits from the make and break codes of seven keys.
 #include "io/keyboard.h"
 
-#include "host/interrupts.h"
-#include "host/ports.h"
+#include "machine/interrupts.h"
+#include "machine/ports.h"
 
 volatile uint8_t keyBits;
 // Esc, Enter, Space, Left, Right, Down, Up: entry k owns bit 40h >> k.

@@ -2,8 +2,8 @@
 // step of the chosen tune on every tick, plus the speaker operations shared with the effects.
 #include "io/music.h"
 
-#include "host/interrupts.h"
-#include "host/ports.h"
+#include "machine/interrupts.h"
+#include "machine/ports.h"
 
 // Entries 1..108: C1 to B9 in semitones, in hertz.
 constexpr uint16_t noteTable[109] = {

@@ -13,8 +13,8 @@
 #include "io/keyboard.h"
 #include "io/music.h"
 #include "world/map.h"
-#include "world/state.h"
 #include "world/stars.h"
+#include "world/state.h"
 
 namespace tcdata {
 

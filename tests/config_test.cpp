@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "host/bindings.h"
+#include "desktop/bindings.h"
 #include "host/config.h"
-#include "host/interrupts.h"
-#include "host/keyboard_controller.h"
-#include "host/ports.h"
 #include "io/keyboard.h"
+#include "machine/interrupts.h"
+#include "machine/keyboard_controller.h"
+#include "machine/ports.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/program_run.h"
 

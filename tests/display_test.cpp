@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "gfx/display.h"
-#include "host/clock.h"
-#include "host/vga.h"
-#include "host/vga_bulk.h"
+#include "machine/clock.h"
+#include "machine/vga.h"
+#include "machine/vga_bulk.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include "gfx/display.h"
 #include "gfx/palette.h"
 #include "gfx/pictures.h"
-#include "host/clock.h"
-#include "host/interrupts.h"
-#include "host/ports.h"
+#include "machine/clock.h"
+#include "machine/interrupts.h"
+#include "machine/ports.h"
 #include "tests/support/gfx_fixture.h"
 #include "tests/support/program_run.h"
 

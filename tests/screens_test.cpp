@@ -6,7 +6,7 @@
 #include "flow/pause.h"
 #include "flow/title.h"
 #include "gfx/display.h"
-#include "host/vga.h"
+#include "machine/vga.h"
 #include "tests/support/screens_fixture.h"
 #include "world/state.h"
 

@@ -7,16 +7,16 @@
 #include <iterator>
 #include <vector>
 
+#include "desktop/audio_queue.h"
 #include "host/audio_output.h"
-#include "host/audio_queue.h"
-#include "host/audio_synth.h"
-#include "host/clock.h"
 #include "host/host.h"
-#include "host/interrupts.h"
-#include "host/pit.h"
-#include "host/ports.h"
 #include "io/effects.h"
 #include "io/music.h"
+#include "machine/audio_synth.h"
+#include "machine/clock.h"
+#include "machine/interrupts.h"
+#include "machine/pit.h"
+#include "machine/ports.h"
 #include "tests/support/program_run.h"
 #include "tests/support/sound_fixture.h"
 

@@ -39,7 +39,7 @@ const IndirectText kIndirectTexts[] = {
     // The mission intro's title, missionTitle(): "MISSION " and the mission's word or number.
     {"flow/interludes.cpp", "title", "\"MISSION \" + missionWords + std::to_string(n)"},
     // loseShip's messages: the tables its two callers pass.
-    {"world/enemies.cpp", "messages", "kHitMessages + kRamMessages"},
+    {"world/objects.cpp", "messages", "kHitMessages + kRamMessages"},
 };
 
 struct SourceFile {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "desktop/icon.h"
+#include "desktop/present.h"
 #include "host/files.h"
-#include "host/icon.h"
-#include "host/present.h"
 #include "tests/support/program_run.h"
 
 namespace {

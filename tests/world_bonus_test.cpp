@@ -7,9 +7,9 @@
 
 #include "gfx/display.h"
 #include "gfx/sprites.h"
-#include "host/interrupts.h"
-#include "host/vga.h"
 #include "io/effects.h"
+#include "machine/interrupts.h"
+#include "machine/vga.h"
 #include "tests/support/world2_fixture.h"
 #include "world/bonuses.h"
 #include "world/player.h"

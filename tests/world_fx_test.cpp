@@ -4,7 +4,7 @@
 
 #include "gfx/display.h"
 #include "gfx/sprites.h"
-#include "host/vga.h"
+#include "machine/vga.h"
 #include "tests/support/world1_fixture.h"
 #include "world/explosions.h"
 #include "world/stars.h"

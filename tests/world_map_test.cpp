@@ -7,7 +7,7 @@
 #include "gfx/display.h"
 #include "gfx/palette.h"
 #include "gfx/sprites.h"
-#include "host/vga.h"
+#include "machine/vga.h"
 #include "tests/support/world1_fixture.h"
 #include "world/map.h"
 #include "world/state.h"

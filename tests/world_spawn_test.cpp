@@ -5,8 +5,8 @@
 #include <ostream>
 
 #include "gfx/display.h"
-#include "host/interrupts.h"
 #include "io/effects.h"
+#include "machine/interrupts.h"
 #include "tests/support/world2_fixture.h"
 #include "world/enemy_shots.h"
 #include "world/map.h"

@@ -1,8 +1,8 @@
 // The tones of the player's shots and of explosions, read back from the speaker's timer channel.
 #include <gtest/gtest.h>
 
-#include "host/pit.h"
 #include "io/effects.h"
+#include "machine/pit.h"
 #include "tests/support/world1_fixture.h"
 #include "world/explosions.h"
 #include "world/player.h"

@@ -1,5 +1,5 @@
-# The browser build: the game and the machine core compiled with emcc, over the web front-end
-# (host/web_*.cpp, and the page in web/) instead of SDL and libpng. The free data set's C++ source
+# The browser build: the machine, the game and the host process compiled with emcc, over the web
+# front-end (web/web_*.cpp beside the page) instead of SDL and libpng. The free data set's C++ source
 # comes from the native build's data kit (TCGAME_DATASET_CPP). The page goes to TCGAME_WEB_DIR:
 # index.html, tcgame.js, tcgame.wasm and the page's own scripts, ready to be served as they stand.
 set(TCGAME_WEB_DIR ${CMAKE_SOURCE_DIR}/build-web CACHE PATH "Where the web page is written")
@@ -8,16 +8,21 @@ if(NOT EXISTS "${TCGAME_DATASET_CPP}")
   message(FATAL_ERROR "TCGAME_DATASET_CPP must name the native build's data/dataset.cpp (make web builds it)")
 endif()
 
-# The desktop's own units: the SDL window and audio device, key bindings and settings file (SDL key
-# names, toml++), libpng, the sleeping wall clock.
-list(FILTER GAME_SOURCES EXCLUDE REGEX ".*/host/(window|audio_device|png_file|bindings|config)\\.cpp$")
+# The desktop's own units (the SDL window and sound device, key bindings by SDL's key names,
+# libpng) and the settings file (toml++) give way to the browser's, behind the same headers.
+set(WEB_DESKTOP_SOURCES ${DESKTOP_SOURCES})
+list(FILTER WEB_DESKTOP_SOURCES EXCLUDE REGEX ".*/desktop/(window|audio_device|png_file|bindings)\\.cpp$")
+set(WEB_HOST_SOURCES ${HOST_SOURCES})
+list(FILTER WEB_HOST_SOURCES EXCLUDE REGEX ".*/host/config\\.cpp$")
+file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.cpp)
 
 set(TCGAME_WEB_PAGE
   ${CMAKE_SOURCE_DIR}/web/index.html
   ${CMAKE_SOURCE_DIR}/web/tcgame-page.js
   ${CMAKE_SOURCE_DIR}/web/speaker-worklet.js)
 
-add_executable(tcgame flow/main.cpp ${GAME_SOURCES} ${TCGAME_DATASET_CPP})
+add_executable(tcgame host/main.cpp ${MACHINE_SOURCES} ${DOS_SOURCES} ${GAME_SOURCES} ${WEB_DESKTOP_SOURCES}
+  ${WEB_HOST_SOURCES} ${WEB_SOURCES} ${TCGAME_DATASET_CPP})
 target_include_directories(tcgame PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(tcgame PRIVATE ${TCGAME_WARNINGS})
 set_target_properties(tcgame PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TCGAME_WEB_DIR} SUFFIX ".js")

@@ -6,10 +6,10 @@
 
 #include "gfx/palette.h"
 #include "gfx/sprites.h"
-#include "host/interrupts.h"
 #include "io/effects.h"
-#include "world/enemies.h"
+#include "machine/interrupts.h"
 #include "world/explosions.h"
+#include "world/objects.h"
 #include "world/player.h"
 #include "world/state.h"
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "gfx/sprites.h"
-#include "world/enemies.h"
 #include "world/explosions.h"
+#include "world/objects.h"
 #include "world/state.h"
 
 namespace {

@@ -6,13 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "flow/startup.h"
-#include "flow/system.h"
+#include "dos/system.h"
 #include "gfx/display.h"
 #include "gfx/palette.h"
 #include "gfx/sprites.h"
-#include "host/host.h"
-#include "host/vga.h"
+#include "machine/console.h"
+#include "machine/vga.h"
 #include "world/state.h"
 
 uint8_t mapTile[kMapCells + 1];
@@ -31,8 +30,8 @@ constexpr int kRecordBytes = 2 + kMapRecordScriptBytes;
 
 // Without its map the mission cannot be played at all: stop in order and say which file it was.
 [[noreturn]] void stopForMissionFile(const std::string& name) {
-  shutDownMachine();
-  hostErrorLine("tcgame: cannot read the mission file \"" + name + "\" (missing or shorter than " +
+  runOrderlyEnd();
+  printErrorLine("tcgame: cannot read the mission file \"" + name + "\" (missing or shorter than " +
                 std::to_string(kCellRecordsOffset) + " bytes)");
   exitProgram(1);
 }

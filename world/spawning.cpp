@@ -9,10 +9,10 @@
 
 #include "gfx/display.h"
 #include "io/effects.h"
-#include "world/enemies.h"
 #include "world/enemy_shots.h"
 #include "world/explosions.h"
 #include "world/map.h"
+#include "world/objects.h"
 #include "world/state.h"
 
 namespace {

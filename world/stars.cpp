@@ -4,7 +4,7 @@
 
 #include "gfx/display.h"
 #include "gfx/sprites.h"
-#include "host/vga.h"
+#include "machine/vga.h"
 
 int16_t starX[kStars + 1];
 uint8_t starY[kStars + 1];

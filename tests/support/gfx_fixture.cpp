@@ -11,8 +11,8 @@
 
 #include "gfx/display.h"
 #include "gfx/pictures.h"
-#include "host/bios.h"
 #include "host/host.h"
+#include "machine/bios.h"
 #include "tests/support/program_run.h"
 
 void resetGfxMachine() {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/vga.h"
+#include "machine/vga.h"
 
 // Mode 0Dh, drawPage 0, VGA path, built-in data off, the work buffers allocated.
 void resetGfxMachine();

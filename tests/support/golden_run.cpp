@@ -12,9 +12,9 @@
 
 #include "flow/main_loop.h"
 #include "flow/trace.h"
-#include "host/clock.h"
 #include "io/keyboard.h"
 #include "kit/in_process.h"
+#include "machine/clock.h"
 #include "tests/support/program_run.h"
 #include "world/state.h"
 

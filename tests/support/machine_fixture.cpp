@@ -10,9 +10,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "host/bios.h"
 #include "host/host.h"
-#include "host/vga.h"
+#include "machine/bios.h"
+#include "machine/vga.h"
 
 void resetMachineForTest(bool ega) {
   hostSettings = HostSettings{};

@@ -10,13 +10,13 @@
 #include <iterator>
 
 #include "host/audio_output.h"
-#include "host/audio_synth.h"
-#include "host/clock.h"
 #include "host/host.h"
-#include "host/interrupts.h"
-#include "host/pit.h"
 #include "io/effects.h"
 #include "io/music.h"
+#include "machine/audio_synth.h"
+#include "machine/clock.h"
+#include "machine/interrupts.h"
+#include "machine/pit.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {

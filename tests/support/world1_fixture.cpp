@@ -8,14 +8,16 @@
 #include <fstream>
 #include <iterator>
 
+#include "dos/system.h"
+#include "flow/startup.h"
 #include "gfx/display.h"
 #include "gfx/palette.h"
 #include "gfx/sprites.h"
 #include "host/host.h"
-#include "host/interrupts.h"
-#include "host/vga.h"
 #include "io/effects.h"
 #include "io/keyboard.h"
+#include "machine/interrupts.h"
+#include "machine/vga.h"
 #include "world/map.h"
 #include "world/stars.h"
 #include "world/state.h"
@@ -94,6 +96,7 @@ uint8_t world1SpriteColour(int sprite) { return static_cast<uint8_t>(sprite % 15
 
 void resetWorld1State() {
   hostSettings.builtinData = false;
+  setOrderlyEnd(shutDownMachine);  // as start-up sets it
   setInterruptVector(8, nullptr);
   enableInterrupts();
   vgaSetMode(0x0D);

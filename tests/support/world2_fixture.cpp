@@ -5,9 +5,9 @@
 
 #include "gfx/display.h"
 #include "gfx/sprites.h"
-#include "host/interrupts.h"
-#include "host/vga.h"
 #include "io/effects.h"
+#include "machine/interrupts.h"
+#include "machine/vga.h"
 #include "tests/support/program_run.h"
 #include "world/map.h"
 

@@ -1,0 +1,21 @@
+// tcgame: starts the machine, then the game's main body, which ends only through its shutdowns.
+#include "dos/system.h"
+#include "flow/main_loop.h"
+#include "flow/startup.h"
+#include "host/host.h"
+
+namespace {
+
+// The window closed, a signal or TCGAME_STOP_AT: end as Esc at the final screen does.
+void shutDownFromHost() {
+  shutDownMachine();
+  exitProgram(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!hostStart(argc, argv)) return 1;
+  hostSetShutdownHandler(shutDownFromHost);
+  mainProgram();
+}

@@ -1,0 +1,28 @@
+// The keyboard controller's byte stream: bytes wait in order and each is delivered with its own
+// interrupt 9 while interrupts are enabled; port 60h reads the byte being delivered.
+#include "machine/keyboard_controller.h"
+
+#include <deque>
+
+namespace {
+std::deque<uint8_t> waiting;
+uint8_t outputBuffer;
+}  // namespace
+
+void keyboardControllerPush(uint8_t scanCode) { waiting.push_back(scanCode); }
+
+bool keyboardControllerTakeNext() {
+  if (waiting.empty()) return false;
+  outputBuffer = waiting.front();
+  waiting.pop_front();
+  return true;
+}
+
+uint8_t keyboardControllerData() { return outputBuffer; }
+
+bool keyboardControllerBusy() { return !waiting.empty(); }
+
+void keyboardControllerReset() {
+  waiting.clear();
+  outputBuffer = 0;
+}

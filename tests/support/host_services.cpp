@@ -1,0 +1,11 @@
+// Every test program's game code reaches the host's files and side channels, as the program's
+// does once it has started, whether or not a test resets the machine first.
+#include "host/host.h"
+
+namespace {
+
+struct InstallHostServices {
+  InstallHostServices() { hostInstallSystemServices(); }
+} installHostServices;
+
+}  // namespace
