@@ -14,6 +14,7 @@
 
 #include "kit/script.h"
 #include "kit/text.h"
+#include "kit/tmx.h"
 
 namespace tcdata {
 namespace {
@@ -553,6 +554,17 @@ Mission compileMission(const std::string& path, const MissionContext& context) {
   return MissionCompiler(path, context).run();
 }
 
+Mission compileMissionMap(const std::string& path, const MissionContext& context, Issues& warnings) {
+  const Mission m = readMissionMap(path, warnings);
+  for (int c = 0; context.blockCount >= 0 && c < kCells; ++c) {
+    if (m.tile[c] != 255 && m.tile[c] >= context.blockCount) {
+      throw Error(path + ": block " + std::to_string(m.tile[c]) + " in cell " + cellName(c) + ": blocks.spr holds " +
+                  std::to_string(context.blockCount) + " blocks");
+    }
+  }
+  return m;
+}
+
 Config compileConfig(const std::string& path) {
   std::vector<std::pair<std::string, int>> words;
   for (const TextLine& l : readLines(path)) {
@@ -721,10 +733,15 @@ int buildDataSet(const std::string& src, const std::string& out, std::ostream& l
                          context.tileNames[name] = blocks;
                      }
                    }});
+  // A mission's source is its Tiled map missions/NAME.tmx where there is one, else missions/NAME.txt.
   for (int n = 1; n <= 10; ++n) {
     const std::string name = "mapl" + std::to_string(n);
-    steps.push_back({{"missions/" + name + ".txt"}, {name}, [&, name] {
-                       put(name, writeMission(compileMission(src + "/missions/" + name + ".txt", context)));
+    const bool fromMap = fileExists(src + "/missions/" + name + ".tmx");
+    const std::string source = "missions/" + name + (fromMap ? ".tmx" : ".txt");
+    steps.push_back({{source}, {name}, [&, name, source, fromMap] {
+                       const std::string path = src + "/" + source;
+                       put(name, writeMission(fromMap ? compileMissionMap(path, context, warnings)
+                                                      : compileMission(path, context)));
                      }});
   }
   steps.push_back({{"cfg.txt"}, {"cfg"}, [&] { put("cfg", writeConfig(compileConfig(src + "/cfg.txt"))); }});

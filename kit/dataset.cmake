@@ -2,8 +2,9 @@
 # embeds them into a C++ source that the game links (builtinFiles, host/files.h). An absent source
 # or an error in one fails the build, and the set of the last good build stays.
 file(GLOB_RECURSE TCGAME_DATA_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/*.txt ${CMAKE_CURRENT_SOURCE_DIR}/*.png)
-list(FILTER TCGAME_DATA_SOURCES EXCLUDE REGEX ".*/CMakeLists\\.txt$")
+  ${CMAKE_CURRENT_SOURCE_DIR}/*.txt ${CMAKE_CURRENT_SOURCE_DIR}/*.png ${CMAKE_CURRENT_SOURCE_DIR}/*.tmx)
+# The tilesets beside the Tiled maps are there for Tiled to show them; the build never reads them.
+list(FILTER TCGAME_DATA_SOURCES EXCLUDE REGEX ".*/CMakeLists\\.txt$|.*/missions/[^/]*-blocks\\.png$")
 
 set(TCGAME_DATASET_DIR ${CMAKE_CURRENT_BINARY_DIR}/dataset)
 set(TCGAME_DATASET_CPP ${CMAKE_CURRENT_BINARY_DIR}/dataset.cpp)
