@@ -554,17 +554,6 @@ Mission compileMission(const std::string& path, const MissionContext& context) {
   return MissionCompiler(path, context).run();
 }
 
-Mission compileMissionMap(const std::string& path, const MissionContext& context, Issues& warnings) {
-  const Mission m = readMissionMap(path, warnings);
-  for (int c = 0; context.blockCount >= 0 && c < kCells; ++c) {
-    if (m.tile[c] != 255 && m.tile[c] >= context.blockCount) {
-      throw Error(path + ": block " + std::to_string(m.tile[c]) + " in cell " + cellName(c) + ": blocks.spr holds " +
-                  std::to_string(context.blockCount) + " blocks");
-    }
-  }
-  return m;
-}
-
 Config compileConfig(const std::string& path) {
   std::vector<std::pair<std::string, int>> words;
   for (const TextLine& l : readLines(path)) {
@@ -740,7 +729,7 @@ int buildDataSet(const std::string& src, const std::string& out, std::ostream& l
     const std::string source = "missions/" + name + (fromMap ? ".tmx" : ".txt");
     steps.push_back({{source}, {name}, [&, name, source, fromMap] {
                        const std::string path = src + "/" + source;
-                       put(name, writeMission(fromMap ? compileMissionMap(path, context, warnings)
+                       put(name, writeMission(fromMap ? readMissionMap(path, context.blockCount, warnings)
                                                       : compileMission(path, context)));
                      }});
   }

@@ -39,8 +39,6 @@ struct MissionContext {
 };
 NameTable readTileNames(const std::string& path);  // lines "tile NAME NUMBER"
 Mission compileMission(const std::string& path, const MissionContext& context);
-// A mission from its Tiled map (kit/tmx.h), its blocks checked against the context's.
-Mission compileMissionMap(const std::string& path, const MissionContext& context, Issues& warnings);
 
 Config compileConfig(const std::string& path);
 Bytes compileDemo(const std::string& path);

@@ -74,7 +74,9 @@ class TmxWriter {
     pugi::xml_attribute nextObject = map.append_attribute("nextobjectid");
     pugi::xml_node props = map.append_child("properties");
     for (int c = 0; c < 16; ++c) property(props, colourProperty(c).c_str(), "color", hexColour(m_.palette[c], true));
-    if (m_.paletteLength != 48) intProperty(props, "palette-chunk-length", static_cast<int>(m_.paletteLength));
+    if (m_.paletteLength != 48) {
+      intProperty(props, "palette-chunk-length", static_cast<int32_t>(m_.paletteLength));
+    }
     tileset(map, blockCount, image);
     tileLayer(map);
     objects(map);
@@ -165,34 +167,35 @@ class TmxWriter {
                               kCellPixels * (c % 10), kCellPixels * (c / 10));
     o.append_attribute("width") = kCellPixels * width;
     o.append_attribute("height") = kCellPixels * height;
+    // In the order Tiled keeps them (by name), so that a map saved by Tiled differs only where edited.
     pugi::xml_node props = o.append_child("properties");
-    intProperty(props, "hp", m_.targetHp[c]);
+    if (std::any_of(cells.begin(), cells.end(), [&](int n) { return m_.targetHp[n] != m_.targetHp[c]; })) {
+      std::string list;
+      for (int n : cells) list += (list.empty() ? "" : " ") + std::to_string(m_.targetHp[n]);
+      property(props, "cell-hp", nullptr, list);
+    }
     if (static_cast<int>(cells.size()) != width * height) {
       std::string list;
       for (int n : cells) list += (list.empty() ? "" : " ") + std::to_string(n % 10 - c % 10) + "," +
                                   std::to_string(n / 10 - c / 10);
       property(props, "cells", nullptr, list);
     }
-    if (std::any_of(cells.begin(), cells.end(), [&](int n) { return m_.targetHp[n] != m_.targetHp[c]; })) {
-      std::string list;
-      for (int n : cells) list += (list.empty() ? "" : " ") + std::to_string(m_.targetHp[n]);
-      property(props, "cell-hp", nullptr, list);
-    }
+    intProperty(props, "hp", m_.targetHp[c]);
     if (!single && cells.size() == 1) property(props, "linked", "bool", "true");
   }
 
   void gun(pugi::xml_node group, int c) {
     pugi::xml_node o = object(group, kGunType, kGunType, kCellPixels * (c % 10) + 10, kCellPixels * (c / 10) + 16);
     pugi::xml_node props = o.append_child("properties");
-    property(props, "dirs", nullptr, m_.shotDirs[c] ? directionList(m_.shotDirs[c]) : "");
-    intProperty(props, "speed", m_.shotSpeed[c]);
-    intProperty(props, "kind", m_.shotKind[c]);
     if (m_.aimed[c] <= 1) {
       property(props, "aimed", "bool", m_.aimed[c] ? "true" : "false");
     } else {
       intProperty(props, "aimed", m_.aimed[c]);
     }
+    property(props, "dirs", nullptr, m_.shotDirs[c] ? directionList(m_.shotDirs[c]) : "");
+    intProperty(props, "kind", m_.shotKind[c]);
     intProperty(props, "period", m_.spawnPeriod[c]);
+    intProperty(props, "speed", m_.shotSpeed[c]);
     o.append_child("point");
   }
 
@@ -224,8 +227,8 @@ struct Property {
 
 class TmxReader {
  public:
-  TmxReader(const std::string& text, const std::string& path, Issues& warnings)
-      : text_(text), path_(path), warnings_(warnings) {
+  TmxReader(const std::string& text, const std::string& path, int blockCount, Issues& warnings)
+      : text_(text), path_(path), blockCount_(blockCount), warnings_(warnings) {
     for (size_t i = 0; i < text.size(); ++i) {
       if (text[i] == '\n') newlines_.push_back(i);
     }
@@ -345,7 +348,9 @@ class TmxReader {
     }
     auto length = props.find("palette-chunk-length");
     if (length != props.end()) {
-      m_.paletteLength = static_cast<uint32_t>(integer(length->second.node, "palette-chunk-length", length->second.value, 0, 0xFFFFFFFFL));
+      // Tiled's whole numbers are signed 32-bit: the field is written as one and read back either way.
+      m_.paletteLength = static_cast<uint32_t>(
+          integer(length->second.node, "palette-chunk-length", length->second.value, -0x80000000L, 0xFFFFFFFFL));
     }
   }
 
@@ -387,6 +392,11 @@ class TmxReader {
                     std::to_string(firstGid + tileCount_ - 1) + ", 0 for no block)");
       }
       m_.tile[c] = gid == 0 ? 255 : static_cast<uint8_t>(gid - firstGid);
+      // Tiled counts the tiles of the whole tileset picture, which may hold a few more than the bank.
+      if (m_.tile[c] != 255 && blockCount_ >= 0 && m_.tile[c] >= blockCount_) {
+        throw Error(where + "tile " + word + " is block " + std::to_string(m_.tile[c]) + ", beyond the " +
+                    std::to_string(blockCount_) + " blocks of blocks.spr");
+      }
       pos = end + 1;
     }
     const std::string rest = pos < csv.size() ? csv.substr(pos) : "";
@@ -583,6 +593,7 @@ class TmxReader {
   };
   const std::string& text_;
   const std::string path_;
+  const int blockCount_;
   Issues& warnings_;
   std::vector<size_t> newlines_;
   pugi::xml_document doc_;
@@ -632,8 +643,8 @@ IndexedImage tilesetImage(const SpriteBank& blocks, const std::array<Rgb, 16>& p
   return img;
 }
 
-Mission tmxToMission(const std::string& text, const std::string& path, Issues& warnings) {
-  Mission m = TmxReader(text, path, warnings).read();
+Mission tmxToMission(const std::string& text, const std::string& path, int blockCount, Issues& warnings) {
+  Mission m = TmxReader(text, path, blockCount, warnings).read();
   // What the map cannot show by itself: the file's size and the game's own rules.
   Issues issues;
   const Mission back = readMission(writeMission(m), path, issues);
@@ -645,9 +656,9 @@ Mission tmxToMission(const std::string& text, const std::string& path, Issues& w
   return m;
 }
 
-Mission readMissionMap(const std::string& path, Issues& warnings) {
+Mission readMissionMap(const std::string& path, int blockCount, Issues& warnings) {
   const Bytes data = readFile(path);
-  return tmxToMission(std::string(data.begin(), data.end()), path, warnings);
+  return tmxToMission(std::string(data.begin(), data.end()), path, blockCount, warnings);
 }
 
 int exportMissionMap(const std::string& missionFile, const std::string& outDir, const std::string& namesFile,
@@ -688,7 +699,11 @@ int exportMissionMap(const std::string& missionFile, const std::string& outDir, 
 
 int importMissionMap(const std::string& tmxFile, const std::string& outFile, std::ostream& log) {
   Issues warnings;
-  const Mission m = readMissionMap(tmxFile, warnings);
+  // The blocks of the data set OUT goes into, where there is one, limit the tiles.
+  int blockCount = -1;
+  const std::string blocksPath = besideFile(outFile, "blocks.spr");
+  if (!blocksPath.empty()) blockCount = static_cast<int>(readSpriteBank(readFile(blocksPath), blocksPath, warnings).sprites.size());
+  const Mission m = readMissionMap(tmxFile, blockCount, warnings);
   log << warnings.text();
   replaceFile(outFile, writeMission(m));
   log << "tcdata map import: wrote " << outFile << "\n";

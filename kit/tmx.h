@@ -25,13 +25,15 @@ IndexedImage tilesetImage(const SpriteBank& blocks, const std::array<Rgb, 16>& p
 
 // Reads the map text of the file `path` into a mission. Every error is an Error "path:LINE: ..."
 // naming the object (by name and id) where one is at fault; what the game accepts but never uses
-// (a gun on a cell without a target) goes to warnings.
-Mission tmxToMission(const std::string& text, const std::string& path, Issues& warnings);
-Mission readMissionMap(const std::string& path, Issues& warnings);  // throws Error
+// (a gun on a cell without a target) goes to warnings. blockCount: the blocks of blocks.spr that the
+// tiles may use, or -1 for the tileset's count.
+Mission tmxToMission(const std::string& text, const std::string& path, int blockCount, Issues& warnings);
+Mission readMissionMap(const std::string& path, int blockCount, Issues& warnings);  // throws Error
 
 // `tcdata map export MISSION OUT_DIR [--names BLOCKS.txt]`: writes OUT_DIR/NAME.tmx and its tileset
 // OUT_DIR/NAME-blocks.png, with the blocks.spr beside MISSION. `tcdata map import MAP.tmx OUT`:
-// writes the mission file OUT, which stays as it was on any error. Both return the exit code.
+// writes the mission file OUT (its tiles limited to the blocks.spr beside OUT, where there is one),
+// which stays as it was on any error. Both return the exit code.
 int exportMissionMap(const std::string& missionFile, const std::string& outDir, const std::string& namesFile,
                      std::ostream& log);
 int importMissionMap(const std::string& tmxFile, const std::string& outFile, std::ostream& log);
