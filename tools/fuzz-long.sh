@@ -60,9 +60,9 @@ start=$(date +%s)
 deadline=$((start + $(awk -v h="$hours" 'BEGIN { printf "%d", h * 3600 }')))
 # One process of a target: process k of n makes its share of the goal.
 launch() {
-  local t=$1 k=$2 n=$3 seconds=$4 dict=""
+  local t=$1 k=$2 n=$3 seconds=$4 dict
+  dict=$(fuzz_dict "$t" "$seeds")
   mkdir -p "$long/corpus/$t"
-  case $t in picture | mission | mission_play | title_palette) dict="-dict=$seeds/chunks.dict" ;; esac
   (
     status=0
     "$build/fuzz/${t}_fuzz" -runs="$(((goal + n - 1) / n))" -max_total_time="$seconds" -timeout=30 \
