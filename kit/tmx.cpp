@@ -84,7 +84,12 @@ class TmxWriter {
     nextObject = nextId_;
     std::ostringstream out;
     doc_.save(out, " ", pugi::format_indent, pugi::encoding_utf8);
-    return out.str();
+    // Empty elements closed as Tiled closes them ("<point/>"), so that a map saved by Tiled differs
+    // only where it was edited. Nothing else the map holds has " />" in it: its texts are numbers,
+    // colours, script ops and tile names of letters, digits, '-', '_' and '.'.
+    std::string text = out.str();
+    for (size_t at = text.find(" />"); at != std::string::npos; at = text.find(" />", at)) text.erase(at, 1);
+    return text;
   }
 
  private:
@@ -94,12 +99,14 @@ class TmxWriter {
     ts.append_attribute("name") = "blocks";
     ts.append_attribute("tilewidth") = kCellPixels;
     ts.append_attribute("tileheight") = kCellPixels;
-    ts.append_attribute("tilecount") = blockCount;
+    // Tiled counts the tiles of the whole picture, the blank ones after the last block included.
+    const int rows = (blockCount + kTilesetColumns - 1) / kTilesetColumns;
+    ts.append_attribute("tilecount") = rows * kTilesetColumns;
     ts.append_attribute("columns") = kTilesetColumns;
     pugi::xml_node img = ts.append_child("image");
     img.append_attribute("source") = image.c_str();
     img.append_attribute("width") = kTilesetColumns * kCellPixels;
-    img.append_attribute("height") = (blockCount + kTilesetColumns - 1) / kTilesetColumns * kCellPixels;
+    img.append_attribute("height") = rows * kCellPixels;
     for (const auto& [block, name] : names_) {
       if (block >= blockCount) continue;
       pugi::xml_node tile = ts.append_child("tile");
@@ -360,7 +367,7 @@ class TmxReader {
     if (ts.attribute("source")) fail(ts, "the tileset is an external file; embed it in the map (Map > Embed Tilesets)");
     if (ts.next_sibling("tileset")) fail(ts.next_sibling("tileset"), "a mission map has one tileset, the blocks");
     firstGid_ = static_cast<int>(intAttribute(ts, "firstgid", 1, 1 << 28));
-    tileCount_ = static_cast<int>(intAttribute(ts, "tilecount", 1, 255));
+    tileCount_ = static_cast<int>(intAttribute(ts, "tilecount", 1, 1 << 20));
     return firstGid_;
   }
 
@@ -391,12 +398,14 @@ class TmxReader {
         throw Error(where + "tile " + word + " is not in the tileset 'blocks' (" + std::to_string(firstGid) + ".." +
                     std::to_string(firstGid + tileCount_ - 1) + ", 0 for no block)");
       }
-      m_.tile[c] = gid == 0 ? 255 : static_cast<uint8_t>(gid - firstGid);
-      // Tiled counts the tiles of the whole tileset picture, which may hold a few more than the bank.
-      if (m_.tile[c] != 255 && blockCount_ >= 0 && m_.tile[c] >= blockCount_) {
-        throw Error(where + "tile " + word + " is block " + std::to_string(m_.tile[c]) + ", beyond the " +
-                    std::to_string(blockCount_) + " blocks of blocks.spr");
+      // The tileset picture may hold a few blank tiles after the last block, and a mission at most
+      // blocks 0..254.
+      const long block = gid - firstGid;
+      if (gid != 0 && (block > 254 || (blockCount_ >= 0 && block >= blockCount_))) {
+        throw Error(where + "tile " + word + " is block " + std::to_string(block) + ", beyond the " +
+                    (blockCount_ >= 0 ? std::to_string(blockCount_) + " blocks of blocks.spr" : std::string("255 blocks a mission can use")));
       }
+      m_.tile[c] = gid == 0 ? 255 : static_cast<uint8_t>(block);
       pos = end + 1;
     }
     const std::string rest = pos < csv.size() ? csv.substr(pos) : "";

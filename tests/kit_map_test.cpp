@@ -1,5 +1,5 @@
 // Missions as Tiled maps: `tcdata map export` then `import` gives every mission file back byte for
-// byte (the free set's and hostile ones the check accepts), a map Tiled itself saved reads the same,
+// byte (the free set's and hostile ones the check accepts), Tiled itself saves the map unchanged,
 // Tiled's tmxrasterizer draws the game's own map, and a broken map is named by file, line and
 // object while the output stays as it was.
 #include <gtest/gtest.h>
@@ -69,7 +69,10 @@ TEST(KitMap, TheTenFreeMissionsComeBackByteForByte) {
     const tcdata::IndexedImage tileset = tcdata::readIndexedPng(dir.file(name + "-blocks.png"));
     EXPECT_EQ(tileset.width, 320);
     EXPECT_EQ(tileset.palette[3], freeMission(n).palette[3]);
-    EXPECT_NE(textOf(dir.file(name + ".tmx")).find("<property name=\"name\" value=\"ground\""), std::string::npos);
+    const std::string map = textOf(dir.file(name + ".tmx"));
+    EXPECT_NE(map.find("<property name=\"name\" value=\"ground\""), std::string::npos);
+    // The free set's scripts read as ops: none needs bytes as they stand.
+    EXPECT_EQ(map.find("  byte "), std::string::npos) << name;
   }
 }
 
@@ -312,6 +315,8 @@ TEST(KitMapTiled, AMapSavedByTiledComesBackByteForByte) {
                               dir.file(name + "-tiled.tmx"));
     }
     ASSERT_EQ(saved.exitCode, 0) << saved.output;
+    // Tiled writes the map as the kit wrote it, so a map saved in Tiled differs only where edited.
+    EXPECT_EQ(textOf(dir.file(name + "-tiled.tmx")), textOf(dir.file(name + ".tmx"))) << name;
     const auto r = kitfixture::run(kTcdata + " map import " + dir.file(name + "-tiled.tmx") + " " + dir.file(name));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(tcdata::readFile(dir.file(name)), tcdata::readFile(mapFile(n))) << name;
