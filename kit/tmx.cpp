@@ -467,8 +467,11 @@ class TmxReader {
     cell = {p, label(o)};
   }
 
-  void target(pugi::xml_node o) {
-    const auto props = properties(o, label(o), {"hp", "cells", "cell-hp", "linked"});
+  // The cells a target's rectangle covers, rounded to the grid: its top-left (main) cell and size.
+  struct Rect {
+    int main, width, height;
+  };
+  Rect targetRect(pugi::xml_node o) const {
     if (o.child("point")) fail(o, label(o) + ": a target is a rectangle over its cells, not a point");
     const double x = number(o, label(o), "x"), y = number(o, label(o), "y");
     const long c0 = std::lround(x / kCellPixels), r0 = std::lround(y / kCellPixels);
@@ -477,46 +480,67 @@ class TmxReader {
     if (c0 < 0 || r0 < 0 || c1 > kMapColumns || r1 > kMapRows || c1 <= c0 || r1 <= r0) {
       fail(o, label(o) + ": the target does not cover whole cells of the map (snap it to the 32-pixel grid)");
     }
-    const int width = static_cast<int>(c1 - c0), height = static_cast<int>(r1 - r0);
-    const int main = static_cast<int>(r0 * kMapColumns + c0);
+    return {static_cast<int>(r0 * kMapColumns + c0), static_cast<int>(c1 - c0), static_cast<int>(r1 - r0)};
+  }
+
+  // The target's cells: those 'cells' lists (RIGHT,DOWN steps from the main cell), else the rectangle.
+  std::vector<int> targetCells(pugi::xml_node o, const std::map<std::string, Property>& props, const Rect& r) const {
+    std::vector<int> cells;
+    auto listed = props.find("cells");
+    if (listed == props.end()) {
+      for (int dy = 0; dy < r.height; ++dy) {
+        for (int dx = 0; dx < r.width; ++dx) cells.push_back(r.main + dy * kMapColumns + dx);
+      }
+      return cells;
+    }
+    const pugi::xml_node at = listed->second.node;
+    std::istringstream list(listed->second.value);
+    for (std::string w; list >> w;) {
+      long dx = 0, dy = 0;
+      const size_t comma = w.find(',');
+      if (comma == std::string::npos || !parseInteger(w.substr(0, comma), dx) || !parseInteger(w.substr(comma + 1), dy) ||
+          dx < 0 || dy < 0 || dx >= r.width || dy >= r.height) {
+        fail(at, label(o) + ": 'cells' lists RIGHT,DOWN steps from the top-left cell inside the rectangle, not '" + w + "'");
+      }
+      const int c = r.main + static_cast<int>(dy) * kMapColumns + static_cast<int>(dx);
+      if (std::count(cells.begin(), cells.end(), c)) fail(at, label(o) + ": cell " + w + " listed twice");
+      cells.push_back(c);
+    }
+    if (!std::count(cells.begin(), cells.end(), r.main)) fail(at, label(o) + ": 'cells' must hold 0,0, the main cell");
+    return cells;
+  }
+
+  // The hit points of each cell: 'cell-hp' in the order of the cells, else hp for all.
+  std::vector<int> cellHitPoints(pugi::xml_node o, const std::map<std::string, Property>& props,
+                                 const std::vector<int>& cells, int main, int hp) const {
+    std::vector<int> hps(cells.size(), hp);
+    auto given = props.find("cell-hp");
+    if (given == props.end()) return hps;
+    const Property& p = given->second;
+    std::istringstream list(p.value);
+    const std::vector<std::string> words{std::istream_iterator<std::string>(list), std::istream_iterator<std::string>()};
+    if (words.size() != cells.size()) {
+      fail(p.node, label(o) + ": 'cell-hp' gives " + std::to_string(words.size()) + " hit points for " +
+                       std::to_string(cells.size()) + " cells");
+    }
+    for (size_t i = 0; i < cells.size(); ++i) {
+      hps[i] = static_cast<int>(integer(p.node, label(o) + ": cell-hp", words[i], -128, 127));
+      if (cells[i] == main && hps[i] != hp) {
+        fail(p.node, label(o) + ": 'cell-hp' gives the main cell " + words[i] + ", 'hp' " + std::to_string(hp));
+      }
+    }
+    return hps;
+  }
+
+  void target(pugi::xml_node o) {
+    const auto props = properties(o, label(o), {"hp", "cells", "cell-hp", "linked"});
+    const Rect r = targetRect(o);
     if (!props.count("hp")) fail(o, label(o) + ": a target needs the property 'hp' (its hit points)");
     const int hp = static_cast<int>(intProperty(props, "hp", 0, -128, 127, o));
-    std::vector<int> cells;
-    if (props.count("cells")) {
-      std::istringstream list(props.at("cells").value);
-      std::string w;
-      while (list >> w) {
-        long dx = 0, dy = 0;
-        const size_t comma = w.find(',');
-        if (comma == std::string::npos || !parseInteger(w.substr(0, comma), dx) || !parseInteger(w.substr(comma + 1), dy) ||
-            dx < 0 || dy < 0 || dx >= width || dy >= height) {
-          fail(props.at("cells").node, label(o) + ": 'cells' lists RIGHT,DOWN steps from the top-left cell inside the "
-                                                  "rectangle, not '" + w + "'");
-        }
-        const int c = main + static_cast<int>(dy) * kMapColumns + static_cast<int>(dx);
-        if (std::count(cells.begin(), cells.end(), c)) fail(props.at("cells").node, label(o) + ": cell " + w + " listed twice");
-        cells.push_back(c);
-      }
-      if (!std::count(cells.begin(), cells.end(), main)) fail(props.at("cells").node, label(o) + ": 'cells' must hold 0,0, the main cell");
-    } else {
-      for (int dy = 0; dy < height; ++dy) {
-        for (int dx = 0; dx < width; ++dx) cells.push_back(main + dy * kMapColumns + dx);
-      }
-    }
-    const bool linked = intProperty(props, "linked", 0, 0, 1, o) != 0;
-    if (cells.size() > 1 && (width > 3 || height > 3)) fail(o, label(o) + ": a multi-cell target covers at most 3 x 3 cells");
-    std::vector<int> hps(cells.size(), hp);
-    if (props.count("cell-hp")) {
-      const Property& p = props.at("cell-hp");
-      std::istringstream list(p.value);
-      std::vector<std::string> words{std::istream_iterator<std::string>(list), std::istream_iterator<std::string>()};
-      if (words.size() != cells.size()) fail(p.node, label(o) + ": 'cell-hp' gives " + std::to_string(words.size()) + " hit points for " + std::to_string(cells.size()) + " cells");
-      for (size_t i = 0; i < cells.size(); ++i) {
-        hps[i] = static_cast<int>(integer(p.node, label(o) + ": cell-hp", words[i], -128, 127));
-        if (cells[i] == main && hps[i] != hp) fail(p.node, label(o) + ": 'cell-hp' gives the main cell " + words[i] + ", 'hp' " + std::to_string(hp));
-      }
-    }
-    const bool multi = cells.size() > 1 || linked;
+    const std::vector<int> cells = targetCells(o, props, r);
+    if (cells.size() > 1 && (r.width > 3 || r.height > 3)) fail(o, label(o) + ": a multi-cell target covers at most 3 x 3 cells");
+    const std::vector<int> hps = cellHitPoints(o, props, cells, r.main, hp);
+    const bool multi = cells.size() > 1 || intProperty(props, "linked", 0, 0, 1, o) != 0;
     for (size_t i = 0; i < cells.size(); ++i) {
       const int c = cells[i];
       if (multi && hps[i] <= 0) fail(o, label(o) + ": every cell of a multi-cell target needs hit points 1..127");
@@ -524,7 +548,7 @@ class TmxReader {
       if (other != targetOf_.end()) fail(o, label(o) + ": cell " + cellText(c) + " already belongs to " + other->second);
       targetOf_[c] = label(o);
       m_.targetHp[c] = static_cast<int8_t>(hps[i]);
-      m_.link[c] = multi ? static_cast<uint16_t>(main + 1) : 0;
+      m_.link[c] = multi ? static_cast<uint16_t>(r.main + 1) : 0;
     }
   }
 
