@@ -43,8 +43,9 @@ const char* const kHelp =
     "                                 write the mission file MISSION as a Tiled map OUT_DIR/NAME.tmx with its\n"
     "                                 tileset OUT_DIR/NAME-blocks.png (the blocks.spr beside MISSION in the\n"
     "                                 mission's colours; --names: the tile names of a blocks.txt)\n"
-    "  tcdata map import MAP.tmx OUT  write the Tiled map MAP.tmx back as the mission file OUT (OUT changes\n"
-    "                                 only when the map is sound)\n"
+    "  tcdata map import MAP.tmx OUT  write the Tiled map MAP.tmx back as the mission file OUT, its blocks\n"
+    "                                 those of the blocks.spr beside OUT where there is one (OUT changes only\n"
+    "                                 when the map is sound)\n"
     "  tcdata --help                  this text\n"
     "\n"
     "The source formats are described in data/README.md.\n";
