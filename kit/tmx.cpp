@@ -417,7 +417,7 @@ class TmxReader {
   void object(pugi::xml_node o) {
     std::string type = o.attribute("type").value();
     if (type.empty()) type = o.attribute("class").value();
-    if (o.attribute("template")) fail(o, label(o) + ": objects from templates are not read; detach it (Replace with Template is not kept)");
+    if (o.attribute("template")) fail(o, label(o) + ": an object made from a template is not read; detach it from the template (right-click, Detach)");
     if (type == kTargetType) {
       target(o);
     } else if (type == kGunType) {
