@@ -228,7 +228,10 @@ SourceOp sourceOp(const CellRowBytes& row, int p) {
 
 std::string byteText(const CellRowBytes& row, int at, int length) {
   std::string text = "byte";
-  for (int q = at; q < at + length; ++q) text += " " + std::to_string(row[q]);
+  for (int q = at; q < at + length; ++q) {
+    text += ' ';
+    text += std::to_string(row[q]);
+  }
   return text;
 }
 

@@ -38,6 +38,12 @@ std::string hexColour(const Rgb& c, bool alpha) {
   return text;
 }
 
+// Appends word to a list of words separated by blanks.
+void addWord(std::string& list, const std::string& word) {
+  if (!list.empty()) list += ' ';
+  list += word;
+}
+
 std::string colourProperty(int c) { return std::string("colour ") + (c < 10 ? "0" : "") + std::to_string(c); }
 
 void property(pugi::xml_node properties, const char* name, const char* type, const std::string& value) {
@@ -178,13 +184,12 @@ class TmxWriter {
     pugi::xml_node props = o.append_child("properties");
     if (std::any_of(cells.begin(), cells.end(), [&](int n) { return m_.targetHp[n] != m_.targetHp[c]; })) {
       std::string list;
-      for (int n : cells) list += (list.empty() ? "" : " ") + std::to_string(m_.targetHp[n]);
+      for (int n : cells) addWord(list, std::to_string(m_.targetHp[n]));
       property(props, "cell-hp", nullptr, list);
     }
     if (static_cast<int>(cells.size()) != width * height) {
       std::string list;
-      for (int n : cells) list += (list.empty() ? "" : " ") + std::to_string(n % 10 - c % 10) + "," +
-                                  std::to_string(n / 10 - c / 10);
+      for (int n : cells) addWord(list, std::to_string(n % 10 - c % 10) + "," + std::to_string(n / 10 - c / 10));
       property(props, "cells", nullptr, list);
     }
     intProperty(props, "hp", m_.targetHp[c]);
@@ -325,7 +330,7 @@ class TmxReader {
       const std::string name = p.attribute("name").value();
       if (!known.count(name)) {
         std::string list;
-        for (const std::string& k : known) list += (list.empty() ? "" : " ") + k;
+        for (const std::string& k : known) addWord(list, k);
         fail(p, owner + ": unknown property '" + name + "' (" + list + ")");
       }
       if (out.count(name)) fail(p, owner + ": property '" + name + "' given twice");

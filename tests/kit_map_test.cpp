@@ -233,6 +233,20 @@ TEST(KitMap, ImportErrorsNameFileLineAndObjectAndLeaveTheOutputAlone) {
   EXPECT_EQ(kitfixture::run("ls " + dir.path() + " | grep -c tcdata-new").output, "0\n");
 }
 
+TEST(KitMap, ExportRefusesAMissionFileTheCheckFindsFaultWith) {
+  TempDir dir;
+  tcdata::writeFile(dir.file("blocks.spr"), tcdata::readFile(kDataSet + "/blocks.spr"));
+  Mission m = freeMission(1);
+  for (int c = 0; c < tcdata::kCells; ++c) {
+    if (m.shotDirs[c] && m.targetHp[c] > 0) m.shotKind[c] = 9;
+  }
+  tcdata::writeFile(dir.file("mapl1"), tcdata::writeMission(m));
+  const auto r = kitfixture::run(kTcdata + " map export " + dir.file("mapl1") + " " + dir.file("maps"));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.output.find("shot kind 9 is outside 2..4"), std::string::npos) << r.output;
+  EXPECT_FALSE(tcdata::fileExists(dir.file("maps/mapl1.tmx")));
+}
+
 TEST(KitMap, BuildTakesAMissionsMapBesideItsTextAndNamesItsErrors) {
   TempDir src, out;
   kitfixture::writeSources(src.path());
