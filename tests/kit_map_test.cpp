@@ -1,19 +1,21 @@
 // Missions as Tiled maps: `tcdata map export` then `import` gives every mission file back byte for
 // byte (the free set's and hostile ones the check accepts), Tiled itself saves the map unchanged,
-// Tiled's tmxrasterizer draws the game's own map, and a broken map is named by file, line and
-// object while the output stays as it was.
+// Tiled's tmxrasterizer draws the map the game pre-renders (its own loader, in display memory),
+// and a broken map is named by file, line and object while the output stays as it was.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "gfx/sprites.h"
 #include "kit/build.h"
 #include "kit/check.h"
-#include "kit/script.h"
-#include "kit/show.h"
 #include "kit/tmx.h"
+#include "tests/support/gfx_fixture.h"
 #include "tests/support/kit_fixture.h"
+#include "tests/support/world1_fixture.h"
+#include "world/map.h"
 
 namespace {
 
@@ -286,12 +288,30 @@ TEST(KitMap, BuildTakesAMissionsMapBesideItsTextAndNamesItsErrors) {
 
 // ------------------------------------------------------------------ Tiled itself
 
+// The map as the game itself pre-renders it: loadMission of the data set's file, with the data
+// set's blocks, read back from display memory (map line L at offset 20000 + 40 L).
+std::vector<uint8_t> gamesMapImage(int n) {
+  resetWorld1State();
+  World1TempDir cwd;
+  const std::string name = "mapl" + std::to_string(n);
+  for (const std::string& file : {std::string("blocks.spr"), name}) {
+    tcdata::writeFile(cwd.path() + "/" + file, tcdata::readFile(kDataSet + "/" + file));
+  }
+  // The fixture's blocks are not the game's to free: the set's are read into a bank of this test's.
+  static SpriteBank blocks{};
+  EXPECT_TRUE(loadSpriteBank("blocks.spr", blocks));
+  blocksBank = blocks;
+  loadMission(static_cast<uint8_t>(n));
+  std::vector<uint8_t> image(320 * 1024);
+  for (int line = 0; line < 1024; ++line) {
+    for (int x = 0; x < 320; ++x) image[line * 320 + x] = pixelAt(20000, x, line);
+  }
+  return image;
+}
+
 TEST(KitMapTiled, TmxrasterizerDrawsTheGamesOwnMap) {
   if (!installed("tmxrasterizer")) GTEST_SKIP() << "tmxrasterizer (Debian package tiled) is not installed";
   TempDir dir;
-  Issues issues;
-  const tcdata::SpriteBank blocks =
-      tcdata::readSpriteBank(tcdata::readFile(kDataSet + "/blocks.spr"), "blocks.spr", issues);
   // Mission 10 has cells without a block, which Tiled leaves transparent over the game's colour 0.
   for (int n : {1, 10}) {
     const std::string name = "mapl" + std::to_string(n);
@@ -303,7 +323,7 @@ TEST(KitMapTiled, TmxrasterizerDrawsTheGamesOwnMap) {
     const tcdata::RgbImage drawn = tcdata::readRgbPng(dir.file(name + ".png"), m.palette[0]);
     ASSERT_EQ(drawn.width, 320);
     ASSERT_EQ(drawn.height, 1024);
-    const std::vector<uint8_t> game = tcdata::mapPixels(m, &blocks);
+    const std::vector<uint8_t> game = gamesMapImage(n);
     int differ = 0;
     for (int y = 0; y < 1024; ++y) {
       for (int x = 0; x < 320; ++x) differ += !(drawn.get(x, y) == m.palette[game[y * 320 + x]]);
