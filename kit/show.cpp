@@ -193,17 +193,6 @@ RgbImage renderTitlePalette(const std::array<Rgb, 256>& palette) {
   return img;
 }
 
-std::vector<uint8_t> mapPixels(const Mission& m, const SpriteBank* blocks) {
-  std::vector<uint8_t> map(320 * 1024, 0);
-  for (int c = 0; c < kCells; ++c) {
-    const uint8_t t = m.tile[c];
-    if (blocks && t != 255 && t < blocks->sprites.size() && blocks->sprites[t].valid) {
-      blitBlock(map, 320, 1024, blocks->sprites[t], 32 * (c % 10), 32 * (c / 10));
-    }
-  }
-  return map;
-}
-
 std::vector<uint8_t> blockCell(const Sprite& block) {
   std::vector<uint8_t> cell(32 * 32, 0);
   if (block.valid) blitBlock(cell, 32, 32, block, 0, 0);
@@ -211,8 +200,14 @@ std::vector<uint8_t> blockCell(const Sprite& block) {
 }
 
 RgbImage renderMission(const Mission& m, const SpriteBank* blocks) {
-  const std::vector<uint8_t> map = mapPixels(m, blocks);
+  std::vector<uint8_t> map(320 * 1024, 0);
   RgbImage img(320, 1024);
+  for (int c = 0; c < kCells; ++c) {
+    const int x = 32 * (c % 10), y = 32 * (c / 10);
+    const uint8_t t = m.tile[c];
+    if (t == 255) continue;
+    if (blocks && t < blocks->sprites.size() && blocks->sprites[t].valid) blitBlock(map, 320, 1024, blocks->sprites[t], x, y);
+  }
   for (int y = 0; y < 1024; ++y) {
     for (int x = 0; x < 320; ++x) img.set(x, y, m.palette[map[y * 320 + x]]);
   }
@@ -318,8 +313,6 @@ std::string directoryOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
-
-// A file beside `path` whose name matches without regard to case, or "".
 
 // The colours for the sprite bank `file`: the first mission's beside it, else defaultColours().
 std::array<Rgb, 16> spriteColours(const std::string& file) {

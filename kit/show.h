@@ -18,9 +18,6 @@ RgbImage renderFont(const Font& font);
 RgbImage renderPicture(const Picture& picture);
 RgbImage renderTitle(const std::vector<uint8_t>& pixels, const std::array<Rgb, 256>& palette);
 RgbImage renderTitlePalette(const std::array<Rgb, 256>& palette);
-// The map as the game pre-renders it: 320 x 1024 colour indices, the blocks drawn in cell order
-// over colour 0 (all colour 0 where blocks is null).
-std::vector<uint8_t> mapPixels(const Mission& mission, const SpriteBank* blocks);
 // A block as a map cell of its own shows it: 32 x 32 colour indices (a wider block is cut off).
 std::vector<uint8_t> blockCell(const Sprite& block);
 // Draws the map with blocks (or grey cells where blocks is null) and marks what the cells do.
