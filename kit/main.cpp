@@ -7,6 +7,7 @@
 #include "kit/check.h"
 #include "kit/playtest.h"
 #include "kit/show.h"
+#include "kit/tmx.h"
 
 namespace {
 
@@ -16,7 +17,9 @@ const char* const kHelp =
     "  tcdata build [--allow-missing] SRC OUT\n"
     "                                 compile the sources in SRC (the layout of data/) into a data set in OUT;\n"
     "                                 OUT changes only when every file was built (--allow-missing: a file\n"
-    "                                 whose source is absent is left out instead of failing the build)\n"
+    "                                 whose source is absent is left out instead of failing the build); a\n"
+    "                                 mission is read from its Tiled map missions/maplN.tmx where there is\n"
+    "                                 one, else from missions/maplN.txt\n"
     "  tcdata show FILE [-o OUT.png]  render a data file as PNG (default FILE.png): sprite banks, the font,\n"
     "                                 pictures, intro.pak, intro.dac and missions (drawn with the blocks.spr\n"
     "                                 beside them); cfg, demo and best are printed as text\n"
@@ -36,6 +39,13 @@ const char* const kHelp =
     "                                 Exit code 0 when every mission was won\n"
     "  tcdata icon SHIPS SIZE OUT.png draw the ship of the sprite bank SHIPS (ships.spr) as a SIZE x SIZE\n"
     "                                 icon (1..1024 pixels) in the colours of the mapl1 beside it\n"
+    "  tcdata map export MISSION OUT_DIR [--names BLOCKS.txt]\n"
+    "                                 write the mission file MISSION as a Tiled map OUT_DIR/NAME.tmx with its\n"
+    "                                 tileset OUT_DIR/NAME-blocks.png (the blocks.spr beside MISSION in the\n"
+    "                                 mission's colours; --names: the tile names of a blocks.txt)\n"
+    "  tcdata map import MAP.tmx OUT  write the Tiled map MAP.tmx back as the mission file OUT, its blocks\n"
+    "                                 those of the blocks.spr beside OUT where there is one (OUT changes only\n"
+    "                                 when the map is sound)\n"
     "  tcdata --help                  this text\n"
     "\n"
     "The source formats are described in data/README.md.\n";
@@ -61,6 +71,15 @@ int check(const std::string& dir) {
   }
   std::cout << "tcdata check: " << dir << " is sound\n";
   return 0;
+}
+
+int mapCommand(const std::vector<std::string>& args) {
+  const std::string what = args.size() > 1 ? args[1] : "";
+  if (what == "export" && (args.size() == 4 || (args.size() == 6 && args[4] == "--names"))) {
+    return tcdata::exportMissionMap(args[2], args[3], args.size() == 6 ? args[5] : "", std::cerr);
+  }
+  if (what == "import" && args.size() == 4) return tcdata::importMissionMap(args[2], args[3], std::cerr);
+  return usage("map needs 'export MISSION OUT_DIR [--names BLOCKS.txt]' or 'import MAP.tmx OUT'");
 }
 
 int playtestCommand(const std::vector<std::string>& args) {
@@ -130,6 +149,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (cmd == "playtest") return playtestCommand(args);
+    if (cmd == "map") return mapCommand(args);
   } catch (const tcdata::Error& e) {
     std::cerr << "tcdata: " << e.what() << "\n";
     return 1;

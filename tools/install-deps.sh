@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages a role of the project needs. Every role includes `play`.
-#   play     build and run the game: compiler, CMake, SDL2, libpng, toml++   (make play)
+#   play     build and run the game: compiler, CMake, SDL2, libpng, toml++, pugixml (make play)
 #   test     the test suites, the benchmark and the validators of what is installed
 #                                                                           (make test, asan, bench)
 #   fuzz     clang and its sanitizer runtime                                (make fuzz)
@@ -12,10 +12,12 @@ set -e
 
 packages_of() {
   case "$1" in
-    play) echo "g++ make cmake pkg-config libsdl2-dev libpng-dev libtomlplusplus-dev" ;;
+    # pugixml: the data kit reads and writes Tiled maps with it.
+    play) echo "g++ make cmake pkg-config libsdl2-dev libpng-dev libtomlplusplus-dev libpugixml-dev" ;;
     # netpbm: kit_test checks the kit's pictures against ilbmtoppm, ppmtoilbm and pngtopnm;
-    # desktop-file-utils, appstream, man-db: the install test validates what it installed.
-    test) echo "googletest libgtest-dev libbenchmark-dev netpbm desktop-file-utils appstream man-db" ;;
+    # desktop-file-utils, appstream, man-db: the install test validates what it installed;
+    # tiled: kit_test renders the exported mission maps with its tmxrasterizer.
+    test) echo "googletest libgtest-dev libbenchmark-dev netpbm desktop-file-utils appstream man-db tiled" ;;
     fuzz) echo "clang libclang-rt-dev" ;;
     # emcc's optimizer runs under node with Debian's acorn; the page test drives Chromium through
     # playwright-core from npm (a node that brings its own npm needs no Debian npm); python3
