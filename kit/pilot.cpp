@@ -16,17 +16,7 @@ namespace tcdata {
 
 namespace {
 
-constexpr int kShipLine = 75;  // the ship's screen line (player.y)
-constexpr int kShipSize = 16;
-constexpr int kCell = 32;
-constexpr int kViewLines = 150;
-constexpr int kTopMapY = -74;  // the view's limits over the map (the scroll's limits)
-constexpr int kBottomMapY = 928;
-constexpr int kLeftX = -1;  // the ship's limits on the screen
-constexpr int kRightX = 308;
-
 // Targets.
-constexpr int kAimOffset = 10;     // the ship's left edge within the target's column
 constexpr int kAimSlack = 2;       // close enough: the ship moves 3 pixels a frame
 constexpr int kAheadLimit = 100;   // a target further ahead than this is flown towards first
 constexpr int kShotReach = 10;     // a target whose centre is this far ahead is shot upwards
@@ -47,33 +37,14 @@ constexpr int kHorizon = kPlanFrames;
 constexpr int kSwerveFrames = 8;   // a swerve: another direction for this long, then the wish
 constexpr int kShotMargin = 3;     // pixels kept clear of a shot's box
 constexpr int kEnemyMargin = 8;    // and of an enemy's ram distance
-constexpr int kRamDistance = 15;
 constexpr double kQuarterTurnFrames = 12;
 constexpr int kCloseGap = 8;       // a plan passing closer than this early on is less welcome
 constexpr int kCloseFrames = 14;
 constexpr int kInvisibleSafe = 20; // invisible for at least this long: nothing can hit the ship
 
-// The eight directions clockwise from Up, as key bits, with their velocities.
-constexpr uint8_t kCompass[8] = {kKeyUp,   kKeyUp | kKeyRight,  kKeyRight, kKeyDown | kKeyRight,
-                                 kKeyDown, kKeyDown | kKeyLeft, kKeyLeft,  kKeyUp | kKeyLeft};
-constexpr int kCompassVx[8] = {0, 3, 3, 3, 0, -3, -3, -3};
-constexpr int kCompassVy[8] = {-3, -3, 0, 3, 3, 3, 0, -3};
-
-int compassIndex(uint8_t dirs) {
-  for (int i = 0; i < 8; ++i)
-    if (kCompass[i] == dirs) return i;
-  return -1;
-}
-
-int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
-int viewTop() { return static_cast<int>(scrollOffset) / 40 - 500; }  // mapY of the coming frame
-int aimX(int cell) { return kCell * ((cell - 1) % 10) + kAimOffset; }
-int centreLine(int cell) { return kCell * ((cell - 1) / 10) + kCell / 2; }
-
 // The objects of table that show in the play area (w x h: their sprites' size), as seen.
 template <typename Table>
-void lookAt(const Table& table, int w, int h, int mapY, std::vector<Pilot::Seen>& into) {
+void lookAt(const Table& table, int w, int h, int mapY, std::vector<ExpertPilot::Seen>& into) {
   into.clear();
   for (int i = 1; i <= Table::kUsable; ++i) {
     const GameObject& o = table.slot[i];
@@ -87,9 +58,18 @@ bool showsOnScreen(const GameObject& o, int w, int h) {
   return o.x > -w && o.x < 320 && o.y > -h && o.y < kViewLines;
 }
 
-Pilot::Pilot() = default;
+int compassIndex(uint8_t dirs) {
+  for (int i = 0; i < 8; ++i)
+    if (kCompass[i] == dirs) return i;
+  return -1;
+}
 
-void Pilot::look(Sight& sight) const {
+int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int viewTop() { return static_cast<int>(scrollOffset) / 40 - 500; }
+int aimX(int cell) { return kCell * ((cell - 1) % 10) + kAimOffset; }
+int centreLine(int cell) { return kCell * ((cell - 1) / 10) + kCell / 2; }
+
+void ExpertPilot::look(Sight& sight) const {
   sight.mapY = viewTop();
   sight.standing.clear();
   lookAt(enemyShots, kShotSprite, kShotSprite, sight.mapY, sight.shots);
@@ -105,13 +85,13 @@ void Pilot::look(Sight& sight) const {
   }
 }
 
-void Pilot::remember(const Sight& sight) {
+void ExpertPilot::remember(const Sight& sight) {
   for (int r = sight.firstRow; r <= sight.lastRow; ++r)
     for (int k = 0; k < 10; ++k) known_[10 * r + k + 1] = false;
   for (int c : sight.standing) known_[c] = true;
 }
 
-int Pilot::chooseGoal() const {
+int ExpertPilot::chooseGoal() const {
   const int x = player.x;
   const int ship = viewTop() + kShipLine;
   int best = 0;
@@ -134,7 +114,7 @@ int Pilot::chooseGoal() const {
 
 // Flies to the chosen target, lines the ship up with its column and fires along it; with no
 // target known, flies up the map (and back down once the top is reached).
-Pilot::Wish Pilot::targetWish() {
+ExpertPilot::Wish ExpertPilot::targetWish() {
   if (bannedFrames_ > 0 && --bannedFrames_ == 0) bannedCell_ = 0;
   if (goal_ == 0 || !known_[goal_]) {
     goal_ = chooseGoal();
@@ -184,7 +164,7 @@ Pilot::Wish Pilot::targetWish() {
 }
 
 // Goes for a bonus it can reach: up (or down) towards its line while closing in from the side.
-bool Pilot::bonusWish(const Sight& sight, Wish& w) const {
+bool ExpertPilot::bonusWish(const Sight& sight, Wish& w) const {
   const int top = viewTop();
   const int age = kReactionFrames;
   int bestDistance = 0;
@@ -213,7 +193,7 @@ bool Pilot::bonusWish(const Sight& sight, Wish& w) const {
 }
 
 // Lines the ship up below the nearest enemy ahead and fires up at it.
-bool Pilot::huntWish(const Sight& sight, Wish& w) const {
+bool ExpertPilot::huntWish(const Sight& sight, Wish& w) const {
   const int top = viewTop();
   const int age = kReactionFrames;
   bool found = false;
@@ -238,7 +218,7 @@ bool Pilot::huntWish(const Sight& sight, Wish& w) const {
   return true;
 }
 
-Pilot::Wish Pilot::wish(const Sight& sight) {
+ExpertPilot::Wish ExpertPilot::wish(const Sight& sight) {
   Wish target = targetWish();  // keeps the goal up to date every frame
   Wish w;
   if (bonusWish(sight, w) || huntWish(sight, w)) return w;
@@ -248,7 +228,7 @@ Pilot::Wish Pilot::wish(const Sight& sight) {
 // Where each enemy seen may be t frames after the sight (t = 0..kForesight): flying straight on,
 // or swinging round either way as the scripts' turns do (a quarter turn in about
 // kQuarterTurnFrames frames). Three paths an enemy.
-std::vector<Pilot::Path> Pilot::foreseeEnemies(const Sight& sight) {
+std::vector<ExpertPilot::Path> ExpertPilot::foreseeEnemies(const Sight& sight) {
   std::vector<Path> paths;
   for (const Seen& o : sight.enemies) {
     for (const double side : {0.0, 1.0, -1.0}) {
@@ -272,7 +252,7 @@ std::vector<Pilot::Path> Pilot::foreseeEnemies(const Sight& sight) {
 // horizon. Each frame the ship would be hit (by a shot flown on straight, or by an enemy on any of
 // its paths) costs the more the sooner it comes; then turning away from the wish, a swerve, a
 // change of direction, and passing close to a shot.
-long Pilot::planCost(const Sight& sight, const std::vector<Path>& enemyPaths, int first, int swerve,
+long ExpertPilot::planCost(const Sight& sight, const std::vector<Path>& enemyPaths, int first, int swerve,
                      int want) const {
   int sx = player.x, mapY = viewTop();
   long exposure = 0;
@@ -313,7 +293,7 @@ long Pilot::planCost(const Sight& sight, const std::vector<Path>& enemyPaths, in
 // The direction to fly: the wished one when what the pilot saw leaves it clear for the coming
 // frames, else the nearest direction (or a short swerve before the wish) that is clear, else the
 // one least exposed.
-uint8_t Pilot::safeDirection(const Sight& sight, uint8_t wanted) const {
+uint8_t ExpertPilot::safeDirection(const Sight& sight, uint8_t wanted) const {
   if (shipVisible == 0 && invisTimer > kInvisibleSafe) return wanted;
   const int want = compassIndex(wanted);
   const std::vector<Path> enemyPaths = foreseeEnemies(sight);
@@ -334,7 +314,7 @@ uint8_t Pilot::safeDirection(const Sight& sight, uint8_t wanted) const {
   return kCompass[bestDir];
 }
 
-uint8_t Pilot::nextKeys() {
+uint8_t ExpertPilot::nextKeys() {
   look(sights_[seen_ % kReactionFrames]);
   ++seen_;
   // The oldest page kept is the one the pilot reacts to now; before it has seen that many, it has
@@ -345,9 +325,11 @@ uint8_t Pilot::nextKeys() {
   const Wish w = wish(sight);
   const uint8_t dirs = safeDirection(sight, w.dirs);
   const bool fire = dirs == w.dirs ? w.fire : (dirs & (kKeyUp | kKeyDown)) != 0;
+  return keysFor(dirs, fire);
+}
+
+uint8_t keysFor(uint8_t dirs, bool fire) {
   uint8_t keys = static_cast<uint8_t>(dirs | (fire ? kKeySpace : 0));
-  // The player step applies a direction only when the key byte changes; when the byte asked for
-  // equals the last one but the ship flies elsewhere (as at a mission's start), change the Fire bit.
   const int i = compassIndex(dirs);
   if (keys == lastKeys && (player.vx != kCompassVx[i] || player.vy != kCompassVy[i])) keys ^= kKeySpace;
   return keys;

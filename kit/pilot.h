@@ -1,4 +1,6 @@
-// The reference pilot of the playtest: it plays a mission as a fair person would. It sees only
+// The pilots of the playtest. Pilot is what the playtest flies with: each frame it takes in the
+// page just shown and gives the key byte for the coming frame. ExpertPilot (`--pilot expert`)
+// plays better than a person: it sees only
 // what the shown page shows (ships, shots, enemies, bonuses, the ground targets in view), and
 // only as it was kReactionFrames frames before (its reaction time); it remembers the targets it
 // has seen, flies to them and shoots along their column, hunts enemies ahead, picks up bonuses,
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "io/keyboard.h"
 #include "world/state.h"
 
 namespace tcdata {
@@ -20,15 +23,48 @@ constexpr int kPlanFrames = 24;      // how far ahead each way to fly is weighed
 constexpr int kShotSprite = 4;       // the size of the enemy shots' sprites
 constexpr int kObjectSprite = 16;    // and of the enemies' and bonuses' (at most)
 
+// The screen and the map as both pilots see them.
+constexpr int kShipLine = 75;  // the ship's screen line (player.y)
+constexpr int kShipSize = 16;
+constexpr int kCell = 32;
+constexpr int kViewLines = 150;
+constexpr int kTopMapY = -74;  // the view's limits over the map (the scroll's limits)
+constexpr int kBottomMapY = 928;
+constexpr int kLeftX = -1;  // the ship's limits on the screen
+constexpr int kRightX = 308;
+constexpr int kAimOffset = 10;  // the ship's left edge within a target's column
+constexpr int kRamDistance = 15;
+// The eight directions clockwise from Up, as key bits, with their velocities.
+constexpr uint8_t kCompass[8] = {kKeyUp,   kKeyUp | kKeyRight,  kKeyRight, kKeyDown | kKeyRight,
+                                 kKeyDown, kKeyDown | kKeyLeft, kKeyLeft,  kKeyUp | kKeyLeft};
+constexpr int kCompassVx[8] = {0, 3, 3, 3, 0, -3, -3, -3};
+constexpr int kCompassVy[8] = {-3, -3, 0, 3, 3, 3, 0, -3};
+
+int compassIndex(uint8_t dirs);  // 0..7, or -1 for no single direction
+int floorDiv(int a, int b);
+int viewTop();                   // the map line at the top of the coming frame's view
+int aimX(int cell);              // where the ship's left edge lines up with a cell's column
+int centreLine(int cell);        // the map line through a cell's centre
+
 // True when an object with a w x h sprite at its place shows in the play area.
 bool showsOnScreen(const GameObject& o, int w, int h);
 
 class Pilot {
  public:
-  Pilot();
+  virtual ~Pilot() = default;
   // Takes in the page just shown and returns the key byte (Up 01h, Down 02h, Right 04h, Left 08h,
   // Space 10h) for the coming frame.
-  uint8_t nextKeys();
+  virtual uint8_t nextKeys() = 0;
+};
+
+// The key byte that flies dirs with fire held or not. The player step applies a direction only
+// when the key byte changes: when the byte asked for equals the last one but the ship flies
+// elsewhere (as at a mission's start), the Fire bit is changed.
+uint8_t keysFor(uint8_t dirs, bool fire);
+
+class ExpertPilot : public Pilot {
+ public:
+  uint8_t nextKeys() override;
 
   struct Seen {  // one object as seen: x on the screen, y over the map, velocity over the map
     int x, y, vx, vy, w, h;
