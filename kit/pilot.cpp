@@ -1,4 +1,4 @@
-// The playtest's reference pilot: sight with a reaction time, a memory of targets, a wish for
+// The playtest's expert pilot: sight with a reaction time, a memory of targets, a wish for
 // the frame (a bonus, an enemy ahead, the next target), and a check of the wish against what it
 // foresees of the shots and enemies it saw.
 #include "kit/pilot.h"

@@ -1,4 +1,4 @@
-// The playtest: missions played in-process by the reference pilot, counted and tabled.
+// The playtest: missions played in-process by the person-like pilot (or the expert), counted and tabled.
 #include "kit/playtest.h"
 
 #include <unistd.h>

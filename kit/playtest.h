@@ -1,4 +1,4 @@
-// `tcdata playtest`: plays the missions of a data set with the reference pilot (kit/pilot.h),
+// `tcdata playtest`: plays the missions of a data set with a pilot (kit/person_pilot.h, kit/pilot.h),
 // running the game's own code in this process, headless, and reports what happened in each.
 #pragma once
 #include <array>

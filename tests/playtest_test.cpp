@@ -122,12 +122,10 @@ TEST_F(BuiltDataSet, EveryMissionIsWonAlongTheCurve) {
     const int n = runs.mission;
     EXPECT_EQ(runs.won(), tcdata::kDefaultSeeds) << "mission " << n << "\n" << table_;
     EXPECT_EQ(runs.median(credits), 0) << "mission " << n << " needs a credit by median\n" << table_;
-    // Evenly: each mission costs at least what the one before did, and at most a few ships more.
-    if (n > 1) {
-      const int step = runs.median(lost) - m[n - 2].median(lost);
-      EXPECT_GE(step, 0) << "mission " << n << "\n" << table_;
-      EXPECT_LE(step, 4) << "mission " << n << "\n" << table_;
-    }
+    // Evenly: each mission within three ships of the straight line from mission 1 to mission 10.
+    const int first = m[0].median(lost), last = m[9].median(lost);
+    const double line = first + (last - first) * (n - 1) / 9.0;
+    EXPECT_NEAR(runs.median(lost), line, 3.0) << "mission " << n << "\n" << table_;
     for (const tcdata::MissionReport& r : runs.runs) {
       hits += r.shipsLost();
       soon += r.hitsSoonAfter;

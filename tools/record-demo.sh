@@ -34,7 +34,7 @@ if ! sed -n '/ screen=demo /,$p' "$work/set/trace.txt" | grep -q ' screen=title 
 fi
 
 {
-  echo "# The demo game: mission 1 played by the reference pilot of tcdata playtest (kit/pilot.cpp)"
+  echo "# The demo game: mission 1 played by the expert pilot of tcdata playtest (kit/pilot.cpp)"
   echo "# as the demo game plays it, recorded by tools/record-demo.sh, then an Esc byte that ends"
   echo "# the demo. COUNT KEYBITS a line."
   "$build/kit/tcdata" show "$work/demo"
