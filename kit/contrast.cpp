@@ -12,10 +12,12 @@ namespace tcdata {
 namespace {
 
 constexpr int kShotColour = 7;     // the colour the game fills enemy shots' silhouettes with
+constexpr int kOutlineColour = 1;  // the free set's outline colour
 constexpr int kMainShare = 10;     // a colour covering this many percent of the map is a main one
 constexpr int kCellPixels = 32 * 32;
 
-// The colour most of the covered pixels of the sprites have.
+// The colour most of the covered pixels of the sprites have, black and the outline colour aside
+// (a dark rim shows on light ground only; what the eye finds on any ground is the body).
 int bodyColour(const SpriteBank& ships, int first, int last) {
   std::array<long, 16> count{};
   for (int i = first; i <= last && i < static_cast<int>(ships.sprites.size()); ++i) {
@@ -23,6 +25,7 @@ int bodyColour(const SpriteBank& ships, int first, int last) {
     for (size_t p = 0; p < s.mask.size(); ++p)
       if (s.mask[p]) ++count[s.colour[p] & 15];
   }
+  count[0] = count[kOutlineColour] = 0;
   return static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin());
 }
 

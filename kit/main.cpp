@@ -1,10 +1,12 @@
 // tcdata: builds, shows, checks and embeds the data files of the game.
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "kit/build.h"
 #include "kit/check.h"
+#include "kit/contrast.h"
 #include "kit/playtest.h"
 #include "kit/show.h"
 
@@ -17,9 +19,11 @@ const char* const kHelp =
     "                                 compile the sources in SRC (the layout of data/) into a data set in OUT;\n"
     "                                 OUT changes only when every file was built (--allow-missing: a file\n"
     "                                 whose source is absent is left out instead of failing the build)\n"
-    "  tcdata show FILE [-o OUT.png]  render a data file as PNG (default FILE.png): sprite banks, the font,\n"
+    "  tcdata show FILE [--ega] [-o OUT.png]\n"
+    "                                 render a data file as PNG (default FILE.png): sprite banks, the font,\n"
     "                                 pictures, intro.pak, intro.dac and missions (drawn with the blocks.spr\n"
-    "                                 beside them); cfg, demo and best are printed as text\n"
+    "                                 beside them); cfg, demo and best are printed as text. --ega: a sprite\n"
+    "                                 bank, picture or mission in the colours of the EGA path\n"
     "  tcdata check DIR               check a data set against the rules the game relies on; exit code 0\n"
     "                                 only when it is sound\n"
     "  tcdata embed DIR OUT.cpp       write every file of DIR into a C++ source for the program\n"
@@ -117,13 +121,18 @@ int main(int argc, char** argv) {
       return tcdata::buildDataSet(args[args.size() - 2], args[args.size() - 1], std::cerr, allowMissing);
     }
     if (cmd == "show") {
+      std::vector<std::string> rest(args.begin() + 1, args.end());
+      const auto ega = std::find(rest.begin(), rest.end(), "--ega");
+      const bool inEga = ega != rest.end();
+      if (inEga) rest.erase(ega);
       std::string out;
-      if (args.size() == 4 && args[2] == "-o") {
-        out = args[3];
-      } else if (args.size() != 2) {
-        return usage("show needs FILE [-o OUT.png]");
+      if (rest.size() == 3 && rest[1] == "-o") {
+        out = rest[2];
+      } else if (rest.size() != 1) {
+        return usage("show needs FILE [--ega] [-o OUT.png]");
       }
-      return tcdata::showFile(args[1], out, std::cout, std::cerr);
+      const std::array<tcdata::Rgb, 16> egaColours = tcdata::egaColours();
+      return tcdata::showFile(rest[0], out, std::cout, std::cerr, inEga ? &egaColours : nullptr);
     }
     if (cmd == "check") {
       if (args.size() != 2) return usage("check needs DIR");

@@ -40,6 +40,9 @@ IndexedImage renderIcon(const SpriteBank& bank, int index, const std::array<Rgb,
 int writeIcon(const std::string& ships, int size, const std::string& outPng, std::ostream& err);
 
 // Shows FILE: writes the PNG to outPng (or prints text); returns the exit code, errors on err.
-int showFile(const std::string& file, const std::string& outPng, std::ostream& out, std::ostream& err);
+// colours, when given, replace the palette a sprite bank, a picture or a mission is drawn in (the
+// EGA path's colours, for `tcdata show --ega`).
+int showFile(const std::string& file, const std::string& outPng, std::ostream& out, std::ostream& err,
+             const std::array<Rgb, 16>* colours = nullptr);
 
 }  // namespace tcdata
