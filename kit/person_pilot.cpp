@@ -20,8 +20,6 @@ constexpr int kDecideSpread = 3;
 constexpr int kHorizon = 20;          // frames ahead that a threat is looked for
 constexpr int kAimSlack = 6;          // near enough to the column to fly along it
 constexpr int kAimWobble = 5;         // each target is lined up this many pixels off at most
-constexpr int kAheadLimit = 100;      // a target further ahead than this is flown towards first
-constexpr int kShotReach = 10;        // a target whose centre is this far ahead is shot upwards
 constexpr int kPassBeyond = 30;       // in line, the ship flies this far past the target's centre
 constexpr int kGiveUpFrames = 900;    // frames on one target before trying another for a while
 constexpr int kBanFrames = 300;
@@ -61,41 +59,7 @@ void PersonPilot::takeIn(Picture& p) const {
   look(enemyShots, kShotSprite, p.shots);
   look(enemies, kObjectSprite, p.enemies);
   look(bonuses, kObjectSprite, p.bonuses);
-  p.standing.clear();
-  p.firstRow = std::max(0, floorDiv(p.mapY, kCell));
-  p.lastRow = std::min(31, floorDiv(p.mapY + kViewLines - 1, kCell));
-  for (int r = p.firstRow; r <= p.lastRow; ++r) {
-    for (int k = 0; k < 10; ++k) {
-      const int c = 10 * r + k + 1;
-      if (mapTargetLink[c] != 0 || mapTargetHp[c] > 0) p.standing.push_back(c);
-    }
-  }
-}
-
-void PersonPilot::remember(const Picture& p) {
-  for (int r = p.firstRow; r <= p.lastRow; ++r)
-    for (int k = 0; k < 10; ++k) known_[10 * r + k + 1] = false;
-  for (int c : p.standing) known_[c] = true;
-}
-
-int PersonPilot::chooseGoal(int x, int mapY) const {
-  const int ship = mapY + kShipLine;
-  int best = 0;
-  long bestCost = 0;
-  for (int c = 1; c <= kMapCells; ++c) {
-    if (!known_[c] || c == bannedCell_) continue;
-    const int centre = centreLine(c);
-    long vertical = 0;
-    if (centre < ship - kAheadLimit) vertical = ship - kAheadLimit - centre;
-    if (centre > ship - kShotReach) vertical = 2L * (centre - (ship - kShotReach));  // backwards
-    const long cost = std::labs(aimX(c) - x) + vertical;
-    if (best == 0 || cost < bestCost) {
-      best = c;
-      bestCost = cost;
-    }
-  }
-  if (best == 0 && bannedCell_ != 0 && known_[bannedCell_]) best = bannedCell_;
-  return best;
+  p.targets.look(p.mapY);
 }
 
 // Towards the target it has chosen: across to its column (up or down as well when it is far
@@ -105,12 +69,12 @@ uint8_t PersonPilot::targetWish(int x, int mapY) {
     bannedFrames_ -= kDecideMin;
     if (bannedFrames_ <= 0) bannedCell_ = 0;
   }
-  if (goal_ == 0 || !known_[goal_] || framesOnGoal_ > kGiveUpFrames) {
-    if (goal_ != 0 && known_[goal_]) {
+  if (goal_ == 0 || !targets_.knows(goal_) || framesOnGoal_ > kGiveUpFrames) {
+    if (goal_ != 0 && targets_.knows(goal_)) {
       bannedCell_ = goal_;
       bannedFrames_ = kBanFrames;
     }
-    goal_ = chooseGoal(x, mapY);
+    goal_ = targets_.nearest(x, mapY, bannedCell_);
     framesOnGoal_ = 0;
     aimError_ = static_cast<int>(chance(2 * kAimWobble + 1)) - kAimWobble;
   }
@@ -220,7 +184,7 @@ uint8_t PersonPilot::dodge(const std::vector<Moving>& things, int x, int mapY, u
 void PersonPilot::decide() {
   const int age = reaction_ - 1 + static_cast<int>(chance(3));
   const Picture& p = aged(age);
-  remember(p);
+  targets_.remember(p.targets);
   // Where the ship is now, as the person feels it: where the picture showed it, plus part of
   // the flight it has made since.
   double fx = 0, fy = 0;

@@ -29,8 +29,7 @@ class PersonPilot : public Pilot {
   struct Picture {
     int mapY = 0, shipX = 0;
     std::vector<Thing> shots, enemies, bonuses;
-    std::vector<int> standing;  // target cells in view that stand
-    int firstRow = 0, lastRow = -1;
+    TargetsInView targets;
   };
   struct Moving {  // an object as judged from two pictures: where it is now and its velocity
     double x, y, vx, vy;
@@ -42,8 +41,6 @@ class PersonPilot : public Pilot {
   uint32_t chance(uint32_t n);  // 0..n-1 from the seed's sequence
   void takeIn(Picture& p) const;
   const Picture& aged(int age) const { return pictures_[(frame_ - age + kKept * 64) % kKept]; }
-  void remember(const Picture& p);
-  int chooseGoal(int x, int mapY) const;
   uint8_t targetWish(int x, int mapY);
   bool bonusWish(const Picture& p, int x, int mapY, uint8_t& dirs) const;
   std::vector<Moving> judge(const Picture& p, const Picture& before, int age) const;
@@ -60,7 +57,7 @@ class PersonPilot : public Pilot {
   int frame_ = 0;
   int nextDecision_ = 0;
   uint8_t dirs_ = kKeyUp;
-  std::array<bool, 321> known_{};  // targets seen standing and not seen fallen since
+  TargetMemory targets_;
   int goal_ = 0;
   int aimError_ = 0;  // pixels off the column it lines up with, new for every target
   int framesOnGoal_ = 0;

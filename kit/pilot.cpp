@@ -18,8 +18,6 @@ namespace {
 
 // Targets.
 constexpr int kAimSlack = 2;       // close enough: the ship moves 3 pixels a frame
-constexpr int kAheadLimit = 100;   // a target further ahead than this is flown towards first
-constexpr int kShotReach = 10;     // a target whose centre is this far ahead is shot upwards
 constexpr int kPassBeyond = 30;    // in line, the ship flies this far past the target's centre
 constexpr int kGiveUpFrames = 900; // frames on one target before trying another for a while
 constexpr int kBanFrames = 300;
@@ -71,33 +69,36 @@ int centreLine(int cell) { return kCell * ((cell - 1) / 10) + kCell / 2; }
 
 void ExpertPilot::look(Sight& sight) const {
   sight.mapY = viewTop();
-  sight.standing.clear();
   lookAt(enemyShots, kShotSprite, kShotSprite, sight.mapY, sight.shots);
   lookAt(enemies, kObjectSprite, kObjectSprite, sight.mapY, sight.enemies);
   lookAt(bonuses, kObjectSprite, kObjectSprite, sight.mapY, sight.bonuses);
-  sight.firstRow = std::max(0, floorDiv(sight.mapY, kCell));
-  sight.lastRow = std::min(31, floorDiv(sight.mapY + kViewLines - 1, kCell));
-  for (int r = sight.firstRow; r <= sight.lastRow; ++r) {
+  sight.targets.look(sight.mapY);
+}
+
+void TargetsInView::look(int mapY) {
+  standing.clear();
+  firstRow = std::max(0, floorDiv(mapY, kCell));
+  lastRow = std::min(31, floorDiv(mapY + kViewLines - 1, kCell));
+  for (int r = firstRow; r <= lastRow; ++r) {
     for (int k = 0; k < 10; ++k) {
       const int c = 10 * r + k + 1;
-      if (mapTargetLink[c] != 0 || mapTargetHp[c] > 0) sight.standing.push_back(c);
+      if (mapTargetLink[c] != 0 || mapTargetHp[c] > 0) standing.push_back(c);
     }
   }
 }
 
-void ExpertPilot::remember(const Sight& sight) {
-  for (int r = sight.firstRow; r <= sight.lastRow; ++r)
+void TargetMemory::remember(const TargetsInView& view) {
+  for (int r = view.firstRow; r <= view.lastRow; ++r)
     for (int k = 0; k < 10; ++k) known_[10 * r + k + 1] = false;
-  for (int c : sight.standing) known_[c] = true;
+  for (int c : view.standing) known_[c] = true;
 }
 
-int ExpertPilot::chooseGoal() const {
-  const int x = player.x;
-  const int ship = viewTop() + kShipLine;
+int TargetMemory::nearest(int x, int mapY, int banned) const {
+  const int ship = mapY + kShipLine;
   int best = 0;
   long bestCost = 0;
   for (int c = 1; c <= kMapCells; ++c) {
-    if (!known_[c] || c == bannedCell_) continue;
+    if (!known_[c] || c == banned) continue;
     const int centre = centreLine(c);
     long vertical = 0;
     if (centre < ship - kAheadLimit) vertical = ship - kAheadLimit - centre;
@@ -108,7 +109,7 @@ int ExpertPilot::chooseGoal() const {
       bestCost = cost;
     }
   }
-  if (best == 0 && bannedCell_ != 0 && known_[bannedCell_]) best = bannedCell_;
+  if (best == 0 && banned != 0 && known_[banned]) best = banned;
   return best;
 }
 
@@ -116,13 +117,13 @@ int ExpertPilot::chooseGoal() const {
 // target known, flies up the map (and back down once the top is reached).
 ExpertPilot::Wish ExpertPilot::targetWish() {
   if (bannedFrames_ > 0 && --bannedFrames_ == 0) bannedCell_ = 0;
-  if (goal_ == 0 || !known_[goal_]) {
-    goal_ = chooseGoal();
+  if (goal_ == 0 || !targets_.knows(goal_)) {
+    goal_ = targets_.nearest(player.x, viewTop(), bannedCell_);
     framesOnGoal_ = 0;
   } else if (++framesOnGoal_ > kGiveUpFrames) {
     bannedCell_ = goal_;
     bannedFrames_ = kBanFrames;
-    goal_ = chooseGoal();
+    goal_ = targets_.nearest(player.x, viewTop(), bannedCell_);
     framesOnGoal_ = 0;
   }
   Wish w;
@@ -150,7 +151,7 @@ ExpertPilot::Wish ExpertPilot::targetWish() {
       const int row = line >= -15 ? (line + 16) / 32 : -1;
       const int column = player.x / kCell;
       for (int k = 0; k < 10 && row >= 0 && row <= 31 && !w.fire; ++k)
-        w.fire = ((dx > 0 && k > column) || (dx < 0 && k < column)) && known_[10 * row + k + 1];
+        w.fire = ((dx > 0 && k > column) || (dx < 0 && k < column)) && targets_.knows(10 * row + k + 1);
     }
   } else {
     // In line: pass over the target and back, shooting ahead, so that the ship never hovers
@@ -321,7 +322,7 @@ uint8_t ExpertPilot::nextKeys() {
   // seen nothing yet.
   static const Sight kNothing;
   const Sight& sight = seen_ < kReactionFrames ? kNothing : sights_[seen_ % kReactionFrames];
-  remember(sight);
+  targets_.remember(sight.targets);
   const Wish w = wish(sight);
   const uint8_t dirs = safeDirection(sight, w.dirs);
   const bool fire = dirs == w.dirs ? w.fire : (dirs & (kKeyUp | kKeyDown)) != 0;

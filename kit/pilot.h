@@ -1,13 +1,13 @@
-// The pilots of the playtest. Pilot is what the playtest flies with: each frame it takes in the
-// page just shown and gives the key byte for the coming frame. ExpertPilot (`--pilot expert`)
-// plays better than a person: it sees only
-// what the shown page shows (ships, shots, enemies, bonuses, the ground targets in view), and
-// only as it was kReactionFrames frames before (its reaction time); it remembers the targets it
-// has seen, flies to them and shoots along their column, hunts enemies ahead, picks up bonuses,
-// and keeps clear of the shots and enemies it saw by foreseeing their flight (shots straight on,
-// enemies straight on or swinging round either way). It knows its own ship as it flies it.
-// Everything it does follows from the game state, so it plays the same game every time for a
-// given data set.
+// The pilots of the playtest, and what both of them see. Pilot is what the playtest flies with:
+// each frame it takes in the page just shown and gives the key byte for the coming frame.
+// ExpertPilot (`--pilot expert`) plays better than a person: it sees only what the shown page
+// shows (ships, shots, enemies, bonuses, the ground targets in view), and only as it was
+// kReactionFrames frames before (its reaction time); it remembers the targets it has seen, flies
+// to them and shoots along their column, hunts enemies ahead, picks up bonuses, and keeps clear
+// of the shots and enemies it saw by foreseeing their flight (shots straight on, enemies straight
+// on or swinging round either way), weighing every direction every frame. It knows its own ship
+// as it flies it. Everything it does follows from the game state, so it plays the same game every
+// time for a given data set. The person-like pilot is kit/person_pilot.h.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -49,6 +49,29 @@ int centreLine(int cell);        // the map line through a cell's centre
 // True when an object with a w x h sprite at its place shows in the play area.
 bool showsOnScreen(const GameObject& o, int w, int h);
 
+constexpr int kAheadLimit = 100;  // a target further ahead than this is flown towards first
+constexpr int kShotReach = 10;    // a target whose centre is this far ahead is shot upwards
+
+// The ground targets that a page shows standing: the rows in view and the standing cells in them.
+struct TargetsInView {
+  std::vector<int> standing;
+  int firstRow = 0, lastRow = -1;
+  void look(int mapY);  // the page whose view starts at map line mapY
+};
+
+// The targets a pilot has seen standing and not seen fallen since, by cell 1..320.
+class TargetMemory {
+ public:
+  void remember(const TargetsInView& view);
+  bool knows(int cell) const { return known_[cell]; }
+  // The target to go for from (x, mapY): the nearest across, those far ahead or behind the
+  // ship's line costing more; not `banned` unless it is the only one. 0: none known.
+  int nearest(int x, int mapY, int banned) const;
+
+ private:
+  std::array<bool, 321> known_{};
+};
+
 class Pilot {
  public:
   virtual ~Pilot() = default;
@@ -74,8 +97,7 @@ class ExpertPilot : public Pilot {
   struct Sight {  // one shown page
     int mapY = 0;
     std::vector<Seen> shots, enemies, bonuses;
-    std::vector<int> standing;  // target cells in view that stand
-    int firstRow = 0, lastRow = -1;
+    TargetsInView targets;
   };
   struct Wish {  // what the pilot wants to do this frame
     uint8_t dirs = 0;
@@ -83,7 +105,6 @@ class ExpertPilot : public Pilot {
   };
 
   void look(Sight& sight) const;
-  void remember(const Sight& sight);
   Wish wish(const Sight& sight);
   Wish targetWish();
   bool bonusWish(const Sight& sight, Wish& w) const;
@@ -93,11 +114,10 @@ class ExpertPilot : public Pilot {
   static std::vector<Path> foreseeEnemies(const Sight& sight);
   long planCost(const Sight& sight, const std::vector<Path>& enemyPaths, int first, int swerve, int want) const;
   uint8_t safeDirection(const Sight& sight, uint8_t wanted) const;
-  int chooseGoal() const;
 
   std::array<Sight, kReactionFrames> sights_;
   int seen_ = 0;  // pages taken in
-  std::array<bool, 321> known_{};  // targets seen standing and not seen fallen since
+  TargetMemory targets_;
   int goal_ = 0;
   int framesOnGoal_ = 0;
   int bannedCell_ = 0;
