@@ -65,14 +65,11 @@ void PersonPilot::takeIn(Picture& p) const {
 // Towards the target it has chosen: across to its column (up or down as well when it is far
 // ahead or behind), then along the column over it and back, firing all the while.
 uint8_t PersonPilot::targetWish(int x, int mapY) {
-  if (bannedFrames_ > 0) {
-    bannedFrames_ -= kDecideMin;
-    if (bannedFrames_ <= 0) bannedCell_ = 0;
-  }
+  if (bannedCell_ != 0 && frame_ >= bannedUntil_) bannedCell_ = 0;
   if (goal_ == 0 || !targets_.knows(goal_) || framesOnGoal_ > kGiveUpFrames) {
     if (goal_ != 0 && targets_.knows(goal_)) {
       bannedCell_ = goal_;
-      bannedFrames_ = kBanFrames;
+      bannedUntil_ = frame_ + kBanFrames;
     }
     goal_ = targets_.nearest(x, mapY, bannedCell_);
     framesOnGoal_ = 0;
@@ -188,7 +185,7 @@ void PersonPilot::decide() {
   // Where the ship is now, as the person feels it: where the picture showed it, plus part of
   // the flight it has made since.
   double fx = 0, fy = 0;
-  for (int a = 0; a < age; ++a) {
+  for (int a = 1; a <= age; ++a) {  // the frames flown since the picture was taken
     fx += flown_[(frame_ - a + kKept * 64) % kKept][0];
     fy += flown_[(frame_ - a + kKept * 64) % kKept][1];
   }

@@ -62,7 +62,7 @@ class PersonPilot : public Pilot {
   int aimError_ = 0;  // pixels off the column it lines up with, new for every target
   int framesOnGoal_ = 0;
   int bannedCell_ = 0;
-  int bannedFrames_ = 0;
+  int bannedUntil_ = 0;  // the frame from which the banned target may be chosen again
   bool upward_ = true;
   bool sweepUp_ = true;
 };

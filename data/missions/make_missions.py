@@ -420,7 +420,7 @@ def G(dirs=None, speed=2, kind=2, aimed=False, period=0):
 
 MISSIONS = {
     1: dict(
-        title="the coast", family="shore", terrain=coast, seed=11, calm=29, lull=24,
+        title="the coast", family="shore", terrain=coast, seed=11, calm=32, lull=24,
         decor_high=[("bushes", 0.18)], decor_low=[("sea-rocks", 0.06)],
         place=[
             (27, 2, "bunker", 6, None, None),
@@ -597,7 +597,7 @@ MISSIONS = {
             (5, 9, 17, 1, 0, "loop-right"),
         ]),
     6: dict(
-        title="the ice", family="shore", terrain=polar, seed=67, calm=3, lull=24,
+        title="the ice", family="shore", terrain=polar, seed=67, calm=2, lull=24,
         decor_high=[("mounds", 0.2), ("pines", 0.22)], decor_low=[("floes", 0.3)],
         place=[
             (27, 5, "turret", 3, G("down-left,down-right", 2, 2, period=3), None),
@@ -629,7 +629,7 @@ MISSIONS = {
             (3, 0, 19, 2, 0, "loop-left"),
         ]),
     7: dict(
-        title="the canyon", family="shore", terrain=chasm, seed=71, calm=10, lull=15,
+        title="the canyon", family="shore", terrain=chasm, seed=71, calm=8, lull=12,
         decor_high=[("rocks", 0.22), ("fissure", 0.08)], decor_low=[],
         place=[
             (27, 1, "pillbox", 4, G("down-right", 2, 3, period=2), None),
@@ -661,7 +661,7 @@ MISSIONS = {
             (6, 5, 20, 2, 0, "loop-fire"),
         ]),
     8: dict(
-        title="the works", family="quay", terrain=sludge, seed=83, calm=5, lull=15,
+        title="the works", family="quay", terrain=sludge, seed=83, calm=5, lull=12,
         decor_high=[("pipes-ns", 0.1), ("pipes-ew", 0.1), ("slag", 0.15)], decor_low=[],
         place=[
             (27, 2, "p-turret", 4, G("down-left,down-right", 2, 3, period=2), None),
@@ -692,7 +692,7 @@ MISSIONS = {
             (5, 5, 9, 2, 0, "loop-fire"),
         ]),
     9: dict(
-        title="the volcano", family="shore", terrain=lava, seed=97, calm=10, lull=18,
+        title="the volcano", family="shore", terrain=lava, seed=97, calm=6, lull=18,
         decor_high=[("cone", 0.08), ("lava-crack", 0.08), ("ash-rocks", 0.2)], decor_low=[],
         place=[
             (27, 5, "flak", 4, G("down-left,down-right", 3, 2, period=2), None),
@@ -723,7 +723,7 @@ MISSIONS = {
             (4, 5, 21, 3, 0, "loop-fire"),
         ]),
     10: dict(
-        title="the station", family="space", terrain=station, seed=101, calm=7, lull=12,
+        title="the station", family="space", terrain=station, seed=101, calm=5, lull=15,
         decor_high=[("solar", 0.15)], decor_low=[("space-solar", 0.06)],
         place=[
             (27, 3, "h-gun", 5, G("down-left,down-right", 3, 2, aimed=True, period=1), None),
