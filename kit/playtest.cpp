@@ -6,15 +6,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <iomanip>
+#include <memory>
 #include <sstream>
 
 #include "flow/main_loop.h"
 #include "flow/title.h"
 #include "io/keyboard.h"
 #include "kit/common.h"
+#include "kit/contrast.h"
 #include "kit/formats.h"
 #include "kit/in_process.h"
-#include "kit/contrast.h"
 #include "kit/person_pilot.h"
 #include "kit/pilot.h"
 #include "world/state.h"

@@ -3,7 +3,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -42,8 +41,9 @@ struct MissionReport {
   int shipsLost() const { return shotHits + rams; }
 };
 
-// Plays mission n of the data set in the current directory from a fresh start (the game as the
-// program starts it, 20 ships, credits enough) until it is won or frameLimit frames have run.
+// Plays mission n of the data set in the current directory with the pilot from a fresh start
+// (the game as the program starts it, 20 ships, credits enough) until it is won or frameLimit
+// frames have run.
 // demo: played as the demo game plays (its frame, which reads the key byte for the next frame
 // halfway), so that the keys replay as the demo. Throws Error when a file is missing.
 MissionReport playtestMission(int n, bool demo = false, int frameLimit = kPlaytestFrameLimit,
