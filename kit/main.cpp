@@ -70,6 +70,9 @@ int wholeNumber(const std::string& text, int lo, int hi) {
   return v >= lo && v <= hi ? v : -1;
 }
 
+// SIZE of `tcdata icon`: whole pixels 1..1024, or 0 when the text is not one.
+int iconSize(const std::string& text) { return std::max(0, wholeNumber(text, 1, 1024)); }
+
 int playtestCommand(const std::vector<std::string>& args) {
   if (args.size() < 2) return usage("playtest needs DIR");
   std::vector<int> missions;
@@ -140,8 +143,8 @@ int main(int argc, char** argv) {
     }
     if (cmd == "icon") {
       if (args.size() != 4) return usage("icon needs SHIPS, SIZE and OUT.png");
-      const int size = wholeNumber(args[2], 1, 1024);
-      if (size < 0) return usage("icon SIZE must be a whole number of pixels from 1 to 1024, not \"" + args[2] + "\"");
+      const int size = iconSize(args[2]);
+      if (size == 0) return usage("icon SIZE must be a whole number of pixels from 1 to 1024, not \"" + args[2] + "\"");
       return tcdata::writeIcon(args[1], size, args[3], std::cerr);
     }
     if (cmd == "embed") {
