@@ -382,10 +382,15 @@ int writeIcon(const std::string& ships, int size, const std::string& outPng, std
   return 0;
 }
 
-int showFile(const std::string& file, const std::string& outPng, std::ostream& out, std::ostream& err) {
+int showFile(const std::string& file, const std::string& outPng, std::ostream& out, std::ostream& err,
+             const std::array<Rgb, 16>* colours) {
   const std::string kind = fileKind(file);
   if (kind.empty()) {
     err << "tcdata: " << file << ": unknown kind of data file (by its name)\n";
+    return 1;
+  }
+  if (colours != nullptr && kind != "spr" && kind != "vzk" && kind != "mapl") {
+    err << "tcdata: " << file << ": only sprite banks, 16-colour pictures and missions have other colours to show\n";
     return 1;
   }
   const Bytes data = readFile(file);
@@ -394,11 +399,13 @@ int showFile(const std::string& file, const std::string& outPng, std::ostream& o
   Issues issues;
   std::optional<RgbImage> image;
   if (kind == "spr") {
-    image = renderSpriteBank(readSpriteBank(data, name, issues), spriteColours(file));
+    image = renderSpriteBank(readSpriteBank(data, name, issues), colours ? *colours : spriteColours(file));
   } else if (kind == "fnt") {
     image = renderFont(readFont(data, name, issues));
   } else if (kind == "vzk") {
-    image = renderPicture(readPicture(data, name, issues));
+    Picture picture = readPicture(data, name, issues);
+    if (colours != nullptr) picture.palette = *colours;
+    image = renderPicture(picture);
   } else if (kind == "pak") {
     std::array<Rgb, 256> palette;
     for (int e = 0; e < 256; ++e) palette[e] = {uint8_t(e), uint8_t(e), uint8_t(e)};
@@ -413,8 +420,9 @@ int showFile(const std::string& file, const std::string& outPng, std::ostream& o
   } else if (kind == "dac") {
     image = renderTitlePalette(readTitleDac(data, name, issues));
   } else if (kind == "mapl") {
-    const Mission m = readMission(data, name, issues);
+    Mission m = readMission(data, name, issues);
     checkMissionRules(m, name, issues);
+    if (colours != nullptr) m.palette = *colours;
     const std::string blocksPath = besideFile(file, "blocks.spr");
     std::optional<SpriteBank> blocks;
     if (!blocksPath.empty()) {

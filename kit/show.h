@@ -45,6 +45,9 @@ int writeIcon(const std::string& ships, int size, const std::string& outPng, std
 std::string besideFile(const std::string& path, const std::string& name);
 
 // Shows FILE: writes the PNG to outPng (or prints text); returns the exit code, errors on err.
-int showFile(const std::string& file, const std::string& outPng, std::ostream& out, std::ostream& err);
+// colours, when given, replace the palette a sprite bank, a picture or a mission is drawn in (the
+// EGA path's colours, for `tcdata show --ega`).
+int showFile(const std::string& file, const std::string& outPng, std::ostream& out, std::ostream& err,
+             const std::array<Rgb, 16>* colours = nullptr);
 
 }  // namespace tcdata
