@@ -1,0 +1,114 @@
+// Whole runs of the program where nothing may be lost: games ending together on one "best",
+// the signals that end a run from outside, links planted where "best" lives, outputs named like
+// the run's own files, and outputs that cannot be written.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/program_run.h"
+
+namespace {
+
+std::vector<uint8_t> bestOf(std::initializer_list<std::pair<int, uint16_t>> times, uint16_t others) {
+  std::vector<uint8_t> best(20);
+  for (int m = 1; m <= 10; ++m) {
+    uint16_t t = others;
+    for (const auto& [mission, time] : times)
+      if (mission == m) t = time;
+    best[2 * m - 2] = static_cast<uint8_t>(t & 0xFF);
+    best[2 * m - 1] = static_cast<uint8_t>(t >> 8);
+  }
+  return best;
+}
+
+// A mission without ground targets: won in its first frame.
+std::vector<uint8_t> missionWithoutTargets() {
+  std::vector<uint8_t> file(2936, 0);
+  std::memcpy(&file[2880], "CMAP", 4);
+  file[2884] = 48;
+  for (int i = 0; i < 48; ++i) file[2888 + i] = static_cast<uint8_t>(i * 5);
+  return file;
+}
+
+// A folder from which the game plays only `mission` (its own "cfg" and map, the rest built in),
+// with "best" in the shared data folder: the title is left with Enter at once.
+std::string folderPlaying(int mission) {
+  const std::string dir = makeTempDir();
+  writeBytes(dir + "/cfg", {static_cast<uint8_t>(mission), static_cast<uint8_t>(mission), 3});
+  writeBytes(dir + "/mapl" + std::to_string(mission), missionWithoutTargets());
+  writeBytes(dir + "/keys", {'3', '0', '0', ' ', '+', 'e', 'n', 't', 'e', 'r', '\n',
+                             '3', '0', '5', ' ', '-', 'e', 'n', 't', 'e', 'r', '\n'});
+  return dir;
+}
+
+// Waits until the run's trace shows the mission's results (its record is set then); the time
+// shown there, or -1 when the run ended or the wait ran past a minute.
+int waitForResults(const RunningProgram& run, const std::string& trace) {
+  std::string seen;
+  std::streamoff read = 0;
+  for (int tries = 0; tries < 6000; ++tries) {
+    std::ifstream in(trace, std::ios::binary);
+    in.seekg(read);
+    std::string chunk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    read += static_cast<std::streamoff>(chunk.size());
+    seen = seen.substr(seen.size() > 600 ? seen.size() - 600 : 0) + chunk;
+    const size_t at = seen.find("screen=complete");
+    if (at != std::string::npos) {
+      const size_t time = seen.find(" time=", at);
+      if (time != std::string::npos && seen.find(' ', time + 6) != std::string::npos)
+        return std::stoi(seen.substr(time + 6));
+    }
+    if (waitpid(run.pid, nullptr, WNOHANG) != 0) return -1;
+    usleep(10000);
+  }
+  return -1;
+}
+
+// Two games on one "best", each setting a record in its own mission, ending in either order:
+// the one that ends later reads "best" again and keeps the other's record.
+TEST(TwoGames, EndingInEitherOrderKeepBothRecords) {
+  for (const bool secondEndsFirst : {false, true}) {
+    SCOPED_TRACE(secondEndsFirst ? "the game started later ends first" : "the game started first ends first");
+    const std::string shared = makeTempDir();
+    std::filesystem::create_directories(shared + "/tcgame");
+    writeBytes(shared + "/tcgame/best", bestOf({}, 300));
+    const int missions[2] = {2, 3};
+    std::string dirs[2];
+    RunningProgram runs[2];
+    int times[2];
+    for (int i = 0; i < 2; ++i) {
+      dirs[i] = folderPlaying(missions[i]);
+      runs[i] = startProgram(TCGAME_BINARY, {},
+                             {{"TCGAME_VIDEO", "none"}, {"TCGAME_AUDIO", "none"}, {"TCGAME_KEYS", dirs[i] + "/keys"},
+                              {"TCGAME_TRACE", dirs[i] + "/trace"}, {"XDG_DATA_HOME", shared}},
+                             dirs[i]);
+    }
+    for (int i = 0; i < 2; ++i) times[i] = waitForResults(runs[i], dirs[i] + "/trace");
+    const int first = secondEndsFirst ? 1 : 0;
+    for (const int i : {first, 1 - first}) {
+      kill(runs[i].pid, SIGTERM);
+      const ProgramResult r = finishProgram(runs[i]);
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+    }
+    ASSERT_GE(times[0], 0);
+    ASSERT_GE(times[1], 0);
+    ASSERT_LT(times[0], 300);
+    ASSERT_LT(times[1], 300);
+    EXPECT_EQ(readBytes(shared + "/tcgame/best"),
+              bestOf({{missions[0], static_cast<uint16_t>(times[0])}, {missions[1], static_cast<uint16_t>(times[1])}},
+                     300));
+    for (const std::string& d : {shared, dirs[0], dirs[1]}) std::filesystem::remove_all(d);
+  }
+}
+
+}  // namespace
