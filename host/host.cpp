@@ -129,15 +129,31 @@ bool prepareCapture() {
   return true;
 }
 
-void onSignal(int) { machineRequestShutdown(); }
+// The signal that ended the run from outside, for its exit code.
+volatile sig_atomic_t endingSignal;
 
+void onSignal(int signal) {
+  if (endingSignal == 0) endingSignal = signal;
+  machineRequestShutdown();
+}
+
+// Every way a terminal or a user ends a run from outside goes through the game's shutdown, so
+// "best" is saved: Ctrl+C, kill, the terminal closed (SIGHUP) and Ctrl+\ (SIGQUIT). A closed
+// standard output or error is no reason to end: its lines are dropped (SIGPIPE ignored).
 void installSignalHandlers() {
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = onSignal;
   sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal, &sa, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+// The exit code of a run that ends well: 0, as for the game's own ways out, also after Ctrl+C
+// or kill; a closed terminal and Ctrl+\ end with their signal's usual code (128 + the signal).
+int orderlyExitCode() {
+  if (endingSignal == SIGHUP || endingSignal == SIGQUIT) return 128 + endingSignal;
+  return 0;
 }
 
 void reportOutput(bool& failed, const char* variable, const char* what) {
@@ -189,6 +205,7 @@ void hostResetMachine() {
   traceFailed = recordFailed = false;
   clearOutputFailure();
   shuttingDown = false;
+  endingSignal = 0;
   machineConfig.retracesPerSecond = hostSettings.hz;
   machineConfig.egaAdapter = hostSettings.egaAdapter;
   machineSubscribe(&runEnd);
@@ -252,7 +269,8 @@ void DesktopStart::open() {
   closeOutput(recordFile, recordFailed, "TCGAME_RECORD");
   std::fflush(stdout);
   std::fflush(stderr);
-  std::exit(code == 0 && anyOutputFailed() ? 1 : code);
+  if (code == 0) code = anyOutputFailed() ? 1 : orderlyExitCode();
+  std::exit(code);
 }
 
 int hostArgumentCount() { return argCount; }

@@ -111,4 +111,59 @@ TEST(TwoGames, EndingInEitherOrderKeepBothRecords) {
   }
 }
 
+// A record, then the run ended from outside by a closed terminal or Ctrl+\\: "best" is saved as
+// after Ctrl+C, and the run ends with the signal's usual exit code.
+TEST(Signals, HangupAndQuitSaveTheRecordAndEndWithTheirCode) {
+  for (const int signal : {SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(signal));
+    const std::string shared = makeTempDir();
+    std::filesystem::create_directories(shared + "/tcgame");
+    writeBytes(shared + "/tcgame/best", bestOf({}, 300));
+    const std::string dir = folderPlaying(4);
+    const RunningProgram run =
+        startProgram(TCGAME_BINARY, {},
+                     {{"TCGAME_VIDEO", "none"}, {"TCGAME_AUDIO", "none"}, {"TCGAME_KEYS", dir + "/keys"},
+                      {"TCGAME_TRACE", dir + "/trace"}, {"XDG_DATA_HOME", shared}},
+                     dir);
+    const int time = waitForResults(run, dir + "/trace");
+    kill(run.pid, signal);
+    const ProgramResult r = finishProgram(run);
+    EXPECT_EQ(r.exitCode, 128 + signal) << r.err;
+    ASSERT_GE(time, 0);
+    ASSERT_LT(time, 300);
+    EXPECT_EQ(readBytes(shared + "/tcgame/best"), bestOf({{4, static_cast<uint16_t>(time)}}, 300));
+    std::filesystem::remove_all(shared);
+    std::filesystem::remove_all(dir);
+  }
+}
+
+// Standard output and error closed by their reader (tcgame | true): the lines are lost, the run
+// is not; it ends as it would, "best" saved.
+TEST(Signals, AClosedOutputDoesNotEndTheRun) {
+  const std::string dir = makeTempDir();
+  writeStartupFixture(dir);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  close(out[0]);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(out[1], 1);
+    dup2(out[1], 2);
+    if (chdir(dir.c_str()) != 0) _exit(90);
+    setenv("TCGAME_VIDEO", "none", 1);
+    setenv("TCGAME_AUDIO", "none", 1);
+    setenv("TCGAME_STOP_AT", "40", 1);
+    execl(TCGAME_BINARY, "tcgame", static_cast<char*>(nullptr));
+    _exit(91);
+  }
+  close(out[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(readBytes(dir + "/best").size(), 20u);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
