@@ -166,4 +166,36 @@ TEST(Signals, AClosedOutputDoesNotEndTheRun) {
   std::filesystem::remove_all(dir);
 }
 
+// A symbolic link "best" of which the link or its target belongs to another user is read but
+// never written through, whoever plays (root too): one line says so and the file stays as it was.
+TEST(PlantedLinks, AreNotWrittenThroughEvenByRoot) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give files to another user";
+  const std::string text(1892, 'x');
+  struct Case {
+    const char* name;
+    bool linkIsOthers;  // else the target is
+  };
+  for (const Case& c : {Case{"the target is another user's", false}, Case{"the link is another user's", true}}) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = makeTempDir();
+    writeStartupFixture(dir);
+    writeBytes(dir + "/notes.txt", std::vector<uint8_t>(text.begin(), text.end()));
+    ASSERT_EQ(symlink("notes.txt", (dir + "/best").c_str()), 0);
+    const std::string owned = c.linkIsOthers ? dir + "/best" : dir + "/notes.txt";
+    ASSERT_EQ(lchown(owned.c_str(), 65534, 65534), 0);
+    const ProgramResult r =
+        runProgram(TCGAME_BINARY, {}, {{"TCGAME_VIDEO", "none"}, {"TCGAME_AUDIO", "none"}, {"TCGAME_STOP_AT", "30"}}, dir);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const size_t at = r.err.find("symbolic link of another user");
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("best", r.err.find('\n', at)), std::string::npos) << "one line: " << r.err;
+    const std::vector<uint8_t> after = readBytes(dir + "/notes.txt");
+    EXPECT_EQ(std::string(after.begin(), after.end()), text);
+    struct stat st;
+    ASSERT_EQ(lstat((dir + "/best").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    std::filesystem::remove_all(dir);
+  }
+}
+
 }  // namespace
