@@ -177,6 +177,16 @@ bool makeDirectories(const std::string& dir) {
 
 bool isBest(const std::string& name) { return sameName(name, kBestName); }
 
+// A name the game reads a data file by: the built-in set's names, the sprite banks and pictures,
+// the font, the title's files, "cfg", "demo", "best" and the missions ("mapl" and a number).
+bool isDataFileName(const std::string& name) {
+  if (findBuiltin(name) != nullptr || endsWith(name, ".spr") || endsWith(name, ".vzk") || isBest(name)) return true;
+  for (const char* known : {"vantr.fnt", "intro.pak", "intro.dac", "cfg", "demo"})
+    if (sameName(name, known)) return true;
+  return name.size() > 4 && sameName(name.substr(0, 4), "mapl") &&
+         name.find_first_not_of("0123456789", 4) == std::string::npos;
+}
+
 // Where "best" lives: the current directory when it holds a data set, else the user's data
 // directory ($XDG_DATA_HOME/tcgame, which must be absolute, or ~/.local/share/tcgame).
 std::string bestDirectory() {
@@ -522,6 +532,24 @@ std::string hostDataSetDescription() {
 }
 
 std::string hostBestDirectory() { return bestDirectory(); }
+
+std::string hostBestPath() {
+  const std::string dir = bestDirectory();
+  const std::string entry = findInDirectory(dir, kBestName, true);
+  return dir + "/" + (entry.empty() ? kBestName : entry);
+}
+
+std::vector<std::string> hostDataFilesHere() {
+  std::vector<std::string> paths;
+  DIR* d = opendir(".");
+  if (d == nullptr) return paths;
+  while (dirent* e = readdir(d))
+    if (isDataFileName(e->d_name)) paths.push_back(std::string("./") + e->d_name);
+  closedir(d);
+  return paths;
+}
+
+std::string hostFileBehindLinks(const std::string& path) { return followLinks(path); }
 
 bool hostReadRegularFile(const std::string& path, uint64_t limit, const char* kind, std::vector<uint8_t>& contents,
                          std::string& why) {

@@ -23,8 +23,13 @@ bool hostWriteDataFile(const std::string& name, const std::vector<uint8_t>& cont
 // Which data set runs, for the console: "free data set", "data files in <dir>", or a mix.
 std::string hostDataSetDescription();
 
-// Host side: the directory where "best" is read and written (see above).
+// Host side: the directory where "best" is read and written (see above), and its path there.
 std::string hostBestDirectory();
+std::string hostBestPath();
+// Host side: the entries of the current directory named like a data file of the game ("./NAME").
+std::vector<std::string> hostDataFilesHere();
+// Host side: the file a path leads to through its symbolic links ("" when they go round).
+std::string hostFileBehindLinks(const std::string& path);
 // Host side: reads a whole input file of the host (key script, settings) of at most limit bytes;
 // a longer one is refused as too big to be kind ("a key script"). Refuses, without waiting, what
 // is not a regular file (directory, FIFO, device). why says why it was refused.

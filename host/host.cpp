@@ -18,6 +18,7 @@
 #include "host/config.h"
 #include "host/files.h"
 #include "host/key_script.h"
+#include "host/outputs.h"
 #include "host/session.h"
 #include "host/settings.h"
 #include "machine/bios.h"
@@ -132,6 +133,18 @@ bool prepareCapture() {
 // The signal that ended the run from outside, for its exit code.
 volatile sig_atomic_t endingSignal;
 
+// The outputs named by the settings are none of the run's inputs and no two are one file; said
+// before any of them is opened.
+bool outputsAreFree() {
+  std::vector<std::string> ignored;
+  protectRunInputs({{"the settings file", configFilePath(environment, hostSettings, ignored)},
+                    {"the key script of TCGAME_KEYS", hostSettings.keysFile}});
+  const std::string& audio = hostSettings.audio;
+  return claimRunOutputs({{"TCGAME_TRACE", hostSettings.traceFile},
+                          {"TCGAME_RECORD", hostSettings.recordFile},
+                          {"TCGAME_AUDIO", audio.rfind("wav:", 0) == 0 ? audio.substr(4) : ""}});
+}
+
 void onSignal(int signal) {
   if (endingSignal == 0) endingSignal = signal;
   machineRequestShutdown();
@@ -231,7 +244,7 @@ bool hostStart(int argc, char** argv) {
   }
   bindingsUse(bindings);
   hostResetMachine();
-  if (!loadKeyScript(hostSettings.keysFile) || !prepareCapture() ||
+  if (!outputsAreFree() || !loadKeyScript(hostSettings.keysFile) || !prepareCapture() ||
       !openOutput("TCGAME_TRACE", hostSettings.traceFile, traceFile) ||
       !openOutput("TCGAME_RECORD", hostSettings.recordFile, recordFile))
     return false;

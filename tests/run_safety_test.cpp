@@ -3,6 +3,7 @@
 // the run's own files, and outputs that cannot be written.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -196,6 +197,110 @@ TEST(PlantedLinks, AreNotWrittenThroughEvenByRoot) {
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     std::filesystem::remove_all(dir);
   }
+}
+
+std::string textOf(const std::string& path) {
+  const std::vector<uint8_t> b = readBytes(path);
+  return std::string(b.begin(), b.end());
+}
+
+// An output named like one of the run's own files (through a link, in another case of the
+// folder's entry, or as another output) is refused with one line before anything is written:
+// the run ends with exit code 1 and every file stays as it was.
+TEST(Outputs, OnAFileOfTheRunAreRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> outputs;
+    const char* says;  // what the line names as the file clashed with
+  };
+  const std::vector<Case> cases = {
+      {"trace on best", {{"TCGAME_TRACE", "best"}}, "\"best\""},
+      {"record on best through a link", {{"TCGAME_RECORD", "alias"}}, "\"best\""},
+      {"WAV on best by its full path", {{"TCGAME_AUDIO", "wav:DIR/best"}}, "\"best\""},
+      {"trace on a mission", {{"TCGAME_TRACE", "mapl1"}}, "the data file ./mapl1"},
+      {"record on the start settings", {{"TCGAME_RECORD", "DIR/cfg"}}, "the data file ./cfg"},
+      {"record on the settings file", {{"TCGAME_RECORD", "tcgame.toml"}}, "the settings file"},
+      {"trace on the key script", {{"TCGAME_TRACE", "keys"}}, "the key script"},
+      {"trace and record on one new file", {{"TCGAME_TRACE", "out"}, {"TCGAME_RECORD", "./out"}}, "the output of TCGAME_TRACE"},
+  };
+  const std::string best = "the player's best times";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = makeTempDir();
+    writeStartupFixture(dir);
+    const std::map<std::string, std::string> files = {{"best", best}, {"mapl1", "a mission"}, {"cfg", "abc"},
+                                                      {"tcgame.toml", "[window]\nscale = 2\n"},
+                                                      {"keys", "300 +enter\n"}};
+    for (const auto& [name, text] : files) writeBytes(dir + "/" + name, std::vector<uint8_t>(text.begin(), text.end()));
+    ASSERT_EQ(symlink("best", (dir + "/alias").c_str()), 0);
+    std::map<std::string, std::string> env = {{"TCGAME_VIDEO", "none"}, {"TCGAME_AUDIO", "none"},
+                                              {"TCGAME_STOP_AT", "30"}, {"TCGAME_CONFIG", dir + "/tcgame.toml"},
+                                              {"TCGAME_KEYS", dir + "/keys"}};
+    for (auto [variable, value] : c.outputs) {
+      if (const size_t at = value.find("DIR"); at != std::string::npos) value.replace(at, 3, dir);
+      env[variable] = value;
+    }
+    const ProgramResult r = runProgram(TCGAME_BINARY, {}, env, dir);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find(std::string("is the same file as ") + c.says), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    EXPECT_EQ(r.out, "") << "the game did not start";
+    for (const auto& [name, text] : files) EXPECT_EQ(textOf(dir + "/" + name), text) << name;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/out"));
+    std::filesystem::remove_all(dir);
+  }
+}
+
+// Captures of every retrace onto a small file system that fills: the first picture that cannot
+// be written ends the capture with one line (no line from libpng), leaves no partial or empty
+// file, and the run ends with exit code 1. A capture's name held by a FIFO is refused the same
+// way, without waiting for a reader.
+TEST(Outputs, CaptureStopsAtTheFirstPictureThatCannotBeWritten) {
+  const std::string dir = makeTempDir();
+  writeStartupFixture(dir);
+  const std::string full = dir + "/full", fifo = dir + "/fifo";
+  mkdir(full.c_str(), 0755);
+  mkdir(fifo.c_str(), 0755);
+  ASSERT_EQ(mkfifo((fifo + "/000003.png").c_str(), 0644), 0);
+  const bool mounted = mount("tcgame-test", full.c_str(), "tmpfs", 0, "size=48k") == 0;
+  if (!mounted) std::cout << "skipped the full file system: cannot mount a tmpfs here: " << std::strerror(errno) << std::endl;
+  struct Case {
+    std::string folder;
+    size_t keptPictures;  // written before the one that failed (on the full disk: as many as fit)
+  };
+  std::vector<Case> cases = {{fifo, 3}};
+  if (mounted) cases.push_back({full, 0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const ProgramResult r = runProgram(
+        TCGAME_BINARY, {},
+        {{"TCGAME_VIDEO", "none"}, {"TCGAME_AUDIO", "none"}, {"TCGAME_STOP_AT", "400"}, {"TCGAME_CAPTURE", c.folder}},
+        dir, 60);
+    ASSERT_FALSE(r.timedOut) << "the run hung";
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const size_t at = r.err.find("TCGAME_CAPTURE");
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("TCGAME_CAPTURE", at + 1), std::string::npos) << "said once: " << r.err;
+    EXPECT_EQ(r.err.find("libpng"), std::string::npos) << r.err;
+    size_t pictures = 0;
+    for (const auto& e : std::filesystem::directory_iterator(c.folder)) {
+      if (!e.is_regular_file()) continue;
+      EXPECT_GT(e.file_size(), 0u) << e.path();
+      EXPECT_EQ(e.path().extension(), ".png") << "no temporary file left: " << e.path();
+      ++pictures;
+    }
+    if (c.folder == fifo) {
+      EXPECT_EQ(pictures, c.keptPictures);
+    }
+    for (size_t k = 0; k < pictures; ++k) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/%06zu.png", k);
+      EXPECT_TRUE(std::filesystem::exists(c.folder + name)) << "the pictures before the failure: " << name;
+    }
+    std::cout << c.folder << ": " << pictures << " pictures before the failure" << std::endl;
+  }
+  if (mounted) umount2(full.c_str(), MNT_DETACH);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
