@@ -303,4 +303,36 @@ TEST(Outputs, CaptureStopsAtTheFirstPictureThatCannotBeWritten) {
   std::filesystem::remove_all(dir);
 }
 
+// A message shows every byte of what it quotes: a NUL in a key script's line no longer ends the
+// message early, and an escape sequence is shown rather than sent to the terminal.
+TEST(Messages, ShowNulAndControlBytes) {
+  const std::string dir = makeTempDir();
+  writeStartupFixture(dir);
+  using namespace std::string_literals;
+  const std::string script = "12\0 +enter after the NUL\n"s + "30 \x1b[31m+red\n";
+  writeBytes(dir + "/keys", std::vector<uint8_t>(script.begin(), script.end()));
+  const ProgramResult r = runProgram(
+      TCGAME_BINARY, {}, {{"TCGAME_VIDEO", "none"}, {"TCGAME_AUDIO", "none"}, {"TCGAME_KEYS", dir + "/keys"}}, dir);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("\"12\\x00 +enter after the NUL\""), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\"30 \\x1B[31m+red\""), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+  std::filesystem::remove_all(dir);
+}
+
+// A "best" that should be written and cannot be (its folder cannot be made) is said, and the run
+// ends with exit code 1 rather than as a success.
+TEST(Best, ThatCannotBeSavedFailsTheRun) {
+  const std::string dir = makeTempDir();
+  writeBytes(dir + "/data-home", {'x'});
+  const ProgramResult r = runProgram(TCGAME_BINARY, {},
+                                     {{"TCGAME_VIDEO", "none"}, {"TCGAME_AUDIO", "none"}, {"TCGAME_STOP_AT", "30"},
+                                      {"XDG_DATA_HOME", dir + "/data-home"}},
+                                     dir);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("could not save the best times"), std::string::npos) << r.err;
+  EXPECT_EQ(readBytes(dir + "/data-home"), std::vector<uint8_t>{'x'});
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
