@@ -258,17 +258,21 @@ TEST(Outputs, OnAFileOfTheRunAreRefusedBeforeAnythingIsWritten) {
 TEST(Outputs, CaptureStopsAtTheFirstPictureThatCannotBeWritten) {
   const std::string dir = makeTempDir();
   writeStartupFixture(dir);
-  const std::string full = dir + "/full", fifo = dir + "/fifo";
+  const std::string full = dir + "/full", fifo = dir + "/fifo", links = dir + "/links";
   mkdir(full.c_str(), 0755);
   mkdir(fifo.c_str(), 0755);
+  mkdir(links.c_str(), 0755);
   ASSERT_EQ(mkfifo((fifo + "/000003.png").c_str(), 0644), 0);
+  // A capture's name that leads to "best": refused as one of the run's own files.
+  writeBytes(dir + "/best", std::vector<uint8_t>(20, 7));
+  ASSERT_EQ(symlink("../best", (links + "/000002.png").c_str()), 0);
   const bool mounted = mount("tcgame-test", full.c_str(), "tmpfs", 0, "size=48k") == 0;
   if (!mounted) std::cout << "skipped the full file system: cannot mount a tmpfs here: " << std::strerror(errno) << std::endl;
   struct Case {
     std::string folder;
     size_t keptPictures;  // written before the one that failed (on the full disk: as many as fit)
   };
-  std::vector<Case> cases = {{fifo, 3}};
+  std::vector<Case> cases = {{fifo, 3}, {links, 2}};
   if (mounted) cases.push_back({full, 0});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
@@ -284,14 +288,15 @@ TEST(Outputs, CaptureStopsAtTheFirstPictureThatCannotBeWritten) {
     EXPECT_EQ(r.err.find("libpng"), std::string::npos) << r.err;
     size_t pictures = 0;
     for (const auto& e : std::filesystem::directory_iterator(c.folder)) {
-      if (!e.is_regular_file()) continue;
+      if (e.is_symlink() || !e.is_regular_file()) continue;
       EXPECT_GT(e.file_size(), 0u) << e.path();
       EXPECT_EQ(e.path().extension(), ".png") << "no temporary file left: " << e.path();
       ++pictures;
     }
-    if (c.folder == fifo) {
+    if (c.folder != full) {
       EXPECT_EQ(pictures, c.keptPictures);
     }
+    EXPECT_EQ(readBytes(dir + "/best"), std::vector<uint8_t>(20, 7)) << "best untouched";
     for (size_t k = 0; k < pictures; ++k) {
       char name[32];
       std::snprintf(name, sizeof name, "/%06zu.png", k);
