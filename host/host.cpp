@@ -130,9 +130,6 @@ bool prepareCapture() {
   return true;
 }
 
-// The signal that ended the run from outside, for its exit code.
-volatile sig_atomic_t endingSignal;
-
 // The outputs named by the settings are none of the run's inputs and no two are one file; said
 // before any of them is opened.
 bool outputsAreFree() {
@@ -145,8 +142,11 @@ bool outputsAreFree() {
                           {"TCGAME_AUDIO", audio.rfind("wav:", 0) == 0 ? audio.substr(4) : ""}});
 }
 
-void onSignal(int signal) {
-  if (endingSignal == 0) endingSignal = signal;
+// The signal that ended the run from outside, for its exit code.
+volatile sig_atomic_t endingSignal;
+
+void onSignal(int number) {
+  if (endingSignal == 0) endingSignal = number;
   machineRequestShutdown();
 }
 
@@ -158,7 +158,7 @@ void installSignalHandlers() {
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = onSignal;
   sigemptyset(&sa.sa_mask);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal, &sa, nullptr);
+  for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(number, &sa, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 }
 
