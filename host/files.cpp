@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 
@@ -227,9 +228,11 @@ std::string followLinks(std::string path, bool* foreign = nullptr) {
 }
 
 // Paths of "best" whose contents could not be read this run: those are never replaced, since
-// the player's times in them are not known to the game.
-std::set<std::string>& unreadBest() {
-  static std::set<std::string> paths;
+// the player's times in them are not known to the game. Each with whether the player shut the
+// game out of it (no read permission) rather than it being no usable file (a folder, a FIFO, a
+// file too big, links that go round).
+std::map<std::string, bool>& unreadBest() {
+  static std::map<std::string, bool> paths;
   return paths;
 }
 
@@ -349,7 +352,7 @@ uint8_t bestAtStart[kBestBytes];
 
 void rememberBestAtStart(const std::vector<uint8_t>& contents) {
   std::memset(bestAtStart, 0, sizeof bestAtStart);
-  std::memcpy(bestAtStart, contents.data(), std::min<size_t>(contents.size(), kBestBytes));
+  if (!contents.empty()) std::memcpy(bestAtStart, contents.data(), std::min<size_t>(contents.size(), kBestBytes));
 }
 
 uint16_t timeAt(const uint8_t* bytes, size_t at) { return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8); }
@@ -407,7 +410,8 @@ bool readBest(std::vector<uint8_t>& contents, uint64_t& size) {
   const ReadResult result = path.empty() ? ReadResult::kUnreadable
                                          : readBounded(path, kBestBytes, kLargestDataFile, "a data file", contents,
                                                        size, why);
-  if (result == ReadResult::kUnreadable) unreadBest().insert(path.empty() ? dir + "/" + entry : path);
+  if (result == ReadResult::kUnreadable)
+    unreadBest()[path.empty() ? dir + "/" + entry : path] = !path.empty() && access(path.c_str(), R_OK) != 0;
   return result == ReadResult::kRead;
 }
 
@@ -432,8 +436,8 @@ bool writeBest(const std::vector<uint8_t>& contents) {
     reportBestKept(dir + "/" + entry, "is a symbolic link of another user or to another user's file");
     return false;
   }
-  if (unreadBest().count(path) != 0) {
-    reportBestKept(path, "could not be read at the start");
+  if (const auto unread = unreadBest().find(path); unread != unreadBest().end()) {
+    (unread->second ? reportBestKept : reportBestFailed)(path, "could not be read at the start");
     return false;
   }
   const DirectoryLock lock(directoryOf(path));
