@@ -34,9 +34,14 @@ std::string lastPartOf(const std::string& path) {
   return p.substr(p.rfind('/') + 1);
 }
 
-// A staging folder's name for out: "." + OUT's name + ".tcdata-" + six letters or digits.
-bool isStagingName(const std::string& entry, const std::string& out) {
-  const std::string prefix = "." + lastPartOf(out) + kStagingMark;
+// The names of out's staging folders: "." + OUT's name + ".tcdata-" + six letters or digits.
+std::string stagingPrefix(const std::string& out) {
+  std::string prefix = ".";
+  prefix.append(lastPartOf(out)).append(kStagingMark);
+  return prefix;
+}
+
+bool isStagingName(const std::string& entry, const std::string& prefix) {
   if (entry.size() != prefix.size() + kStagingRandomChars || entry.compare(0, prefix.size(), prefix) != 0) return false;
   for (size_t i = prefix.size(); i < entry.size(); ++i)
     if (!std::isalnum(static_cast<unsigned char>(entry[i]))) return false;
@@ -59,11 +64,11 @@ void removeStagingFolder(const std::string& path) {
 // A build holds a lock on its staging folder while it lives: one that can be locked now belongs
 // to a build that is gone, and is removed. A live build's folder is left alone.
 void removeStaleStagingFolders(const std::string& out) {
-  const std::string parent = parentOf(out);
+  const std::string parent = parentOf(out), prefix = stagingPrefix(out);
   DIR* d = opendir(parent.c_str());
   if (d == nullptr) return;
   while (dirent* e = readdir(d)) {
-    if (!isStagingName(e->d_name, out)) continue;
+    if (!isStagingName(e->d_name, prefix)) continue;
     const std::string path = parent + "/" + e->d_name;
     const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) continue;
@@ -112,7 +117,7 @@ std::string whyOutCannotTakeFiles(const std::string& stage, const std::string& o
 
 StagingFolder::StagingFolder(const std::string& out) {
   removeStaleStagingFolders(out);
-  std::string pattern = parentOf(out) + "/." + lastPartOf(out) + kStagingMark + "XXXXXX";
+  std::string pattern = parentOf(out) + "/" + stagingPrefix(out) + "XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr)
     throw Error(out + ": cannot make a folder beside it to build in: " + std::strerror(errno));
   path_ = pattern;
