@@ -33,10 +33,11 @@ std::string makeTempDir() {
 
 RunningProgram startProgram(const std::string& binary, const std::vector<std::string>& args,
                             const std::map<std::string, std::string>& env, const std::string& dir) {
-  RunningProgram running{-1, dir + "/.stdout." + std::to_string(getpid()), dir + "/.stderr." + std::to_string(getpid())};
+  // Names of this run alone, so that overlapping runs in one folder keep their outputs apart.
   static int started = 0;
-  running.outPath += "." + std::to_string(++started);
-  running.errPath += "." + std::to_string(started);
+  std::string tag = std::to_string(getpid());
+  tag.append("-").append(std::to_string(++started));
+  RunningProgram running{-1, dir + "/.stdout-" + tag, dir + "/.stderr-" + tag};
   running.pid = fork();
   if (running.pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
