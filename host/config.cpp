@@ -219,7 +219,8 @@ class Problems {
     std::stable_sort(lines_.begin(), lines_.end(), [](const Problem& a, const Problem& b) { return a.line < b.line; });
     for (size_t i = 0; i < lines_.size() && i < kShownProblems; ++i) notes.push_back(shown(lines_[i]));
     if (lines_.size() > kShownProblems)
-      notes.push_back(file_ + ": and " + std::to_string(lines_.size() - kShownProblems) + " more problem(s)");
+      notes.push_back(shown({lines_[kShownProblems].line, "and " + std::to_string(lines_.size() - kShownProblems) +
+                                                              " more problem(s) from this line on"}));
     if (!verdict_.what.empty()) notes.push_back(shown(verdict_));
     lines_.clear();
     verdict_ = {};

@@ -277,7 +277,7 @@ TEST(ConfigFile, ProblemsPastTheTwentiethAreCounted) {
   ASSERT_EQ(notes.size(), 21u);
   EXPECT_EQ(notes[0].rfind("f:1: unknown section [unknown1]", 0), 0u) << notes[0];
   EXPECT_EQ(notes[19].rfind("f:20: unknown section [unknown20]", 0), 0u) << notes[19];
-  EXPECT_EQ(notes[20], "f: and 980 more problem(s)");
+  EXPECT_EQ(notes[20], "f:21: and 980 more problem(s) from this line on");
 }
 
 // --- Precedence ------------------------------------------------------------------------------
