@@ -1,13 +1,23 @@
 // PNG writing and reading with libpng; errors come back as false, never as a longjmp out.
 #include "desktop/png_file.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <string>
 
 namespace {
+
+// libpng's errors come back through the jump to writeRows or readRows, not as lines on stderr:
+// the caller says what failed, once.
+void onPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void onPngWarning(png_structp, png_const_charp) {}
 
 struct File {
   FILE* f;
@@ -61,29 +71,65 @@ bool readRows(png_structp png, png_infop info, FILE* f, std::vector<uint32_t>& r
   return true;
 }
 
+// The folder part of a path ("." when it has none).
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace
 
 bool writePngFile(const std::string& path, const uint32_t* rgb, int width, int height, std::string& error) {
-  File file{std::fopen(path.c_str(), "wb")};
-  if (file.f == nullptr) {
+  // What stands at the name is replaced only when it is a file: a FIFO, a device or a folder is
+  // refused before anything is written (a FIFO would wait for a reader for ever).
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    error = "not a regular file";
+    return false;
+  }
+  // The picture is written beside the name and renamed onto it once whole: a failed write (a
+  // full disk) leaves no partial file, and what stood at the name stays as it was.
+  std::string temp = folderOf(path) + "/." + path.substr(path.rfind('/') + 1) + ".XXXXXX";
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
     error = std::strerror(errno);
     return false;
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  File file{fdopen(fd, "wb")};
+  if (file.f == nullptr) {
+    error = std::strerror(errno);
+    close(fd);
+    unlink(temp.c_str());
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  errno = 0;
   bool ok = info != nullptr && writeRows(png, info, file.f, rgb, width, height);
   png_destroy_write_struct(&png, &info);
   ok = std::fflush(file.f) == 0 && ok;
+  if (!ok && errno != 0) error = std::strerror(errno);
   ok = std::fclose(file.f) == 0 && ok;
   file.f = nullptr;
-  if (!ok) error = "the PNG could not be written";
+  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+    error = std::strerror(errno);
+    ok = false;
+  }
+  if (!ok) {
+    if (error.empty()) error = "the PNG could not be written";
+    unlink(temp.c_str());
+  }
   return ok;
 }
 
 bool readPngFile(const std::string& path, std::vector<uint32_t>& rgb, int& width, int& height) {
   File file{std::fopen(path.c_str(), "rb")};
   if (file.f == nullptr) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   const bool ok = info != nullptr && readRows(png, info, file.f, rgb, width, height);
   png_destroy_read_struct(&png, &info, nullptr);

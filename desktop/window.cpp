@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -94,7 +95,8 @@ void takeScreenshot() {
   char name[32];
   for (int n = 1; n <= 9999; ++n) {
     std::snprintf(name, sizeof name, "tcgame-%04d.png", n);
-    if (access(name, F_OK) == 0) continue;
+    struct stat st;
+    if (lstat(name, &st) == 0) continue;  // any entry, a dangling link too: nothing is written over
     std::string error;
     if (writePngFile(name, win->mailbox.lastOffered(), kWidth, kHeight, error))
       printErrorLine(std::string("tcgame: screenshot ") + name);

@@ -19,6 +19,7 @@ constexpr const char* kFileName = "tcgame.toml";
 constexpr uint64_t kLargestFile = 1 << 20;  // far more than any settings file; a bigger one is a mistake
 constexpr int kMostSkippedLines = 20;    // syntax errors before the whole file is given up
 constexpr size_t kCommentColumn = 36;
+constexpr size_t kShownProblems = 20;     // messages for the first problems of a file; the rest are counted
 
 // What is wrong with a value, and on which line (0: the value's own line).
 struct Problem {
@@ -210,15 +211,26 @@ class Problems {
  public:
   explicit Problems(std::string file) : file_(std::move(file)) {}
   void add(uint32_t line, std::string what) { lines_.push_back({line, std::move(what)}); }
+  // What becomes of the whole file; said after the problems, however many there were.
+  void conclude(uint32_t line, std::string what) { verdict_ = {line, std::move(what)}; }
+  // The first kShownProblems, then how many more, as for a key script: a file of thousands of
+  // mistakes is not copied to the terminal line by line.
   void moveTo(std::vector<std::string>& notes) {
     std::stable_sort(lines_.begin(), lines_.end(), [](const Problem& a, const Problem& b) { return a.line < b.line; });
-    for (const Problem& p : lines_) notes.push_back(file_ + ":" + std::to_string(p.line) + ": " + p.what);
+    for (size_t i = 0; i < lines_.size() && i < kShownProblems; ++i) notes.push_back(shown(lines_[i]));
+    if (lines_.size() > kShownProblems)
+      notes.push_back(shown({lines_[kShownProblems].line, "and " + std::to_string(lines_.size() - kShownProblems) +
+                                                              " more problem(s) from this line on"}));
+    if (!verdict_.what.empty()) notes.push_back(shown(verdict_));
     lines_.clear();
+    verdict_ = {};
   }
 
  private:
+  std::string shown(const Problem& p) const { return file_ + ":" + std::to_string(p.line) + ": " + p.what; }
   std::string file_;
   std::vector<Problem> lines_;
+  Problem verdict_;
 };
 
 // Empties line number `line` (from 1) of text, keeping the line count; false when it has
@@ -246,7 +258,7 @@ toml::table parseSkippingBadLines(std::string text, const std::string& file, Pro
       const uint32_t line = e.source().begin.line;
       const std::string what = "syntax error: " + std::string(e.description());
       if (skipped == kMostSkippedLines || !emptyLine(text, line)) {
-        problems.add(line, what + "; the file is not used, every setting keeps its default");
+        problems.conclude(line, what + "; the file is not used, every setting keeps its default");
         return toml::table{};
       }
       problems.add(line, what + "; the line is skipped");
@@ -281,6 +293,12 @@ void readSection(const std::string& section, const toml::table& table, std::vect
 bool exists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
+}
+
+// A path that is, or can only be, a folder: one there, or one ending in "/".
+bool namesFolder(const std::string& path) {
+  struct stat st;
+  return path.back() == '/' || (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 }
 
 // The settings file this run found missing; it is written with the defaults once the game is
@@ -377,6 +395,10 @@ bool loadSettings(EnvironmentLookup lookup, HostSettings& settings, Bindings& bi
   if (!readHostSettings(lookup, settings, errors)) return false;
   const std::string path = configFilePath(lookup, settings, notes);
   if (path.empty()) return true;
+  if (path == settings.configFile && namesFolder(path)) {
+    errors.push_back("TCGAME_CONFIG must name a settings file, not the folder \"" + path + "\"");
+    return false;
+  }
   HostSettings fromFile;
   readConfigFile(path, fromFile, bindings, notes);
   return readHostSettingsOver(lookup, fromFile, settings, errors);

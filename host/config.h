@@ -19,13 +19,15 @@ std::string configFilePath(EnvironmentLookup lookup, const HostSettings& fromEnv
 std::string defaultConfigText();
 
 // Reads the text of a settings file (named `file` in the messages) onto settings and bindings.
-// Each problem adds a line "FILE:LINE: what is wrong" to notes and leaves its setting as it was.
+// Each problem adds a line "FILE:LINE: what is wrong" to notes and leaves its setting as it was;
+// past the twentieth, one line says how many more there are.
 void applyConfigText(const std::string& text, const std::string& file, HostSettings& settings, Bindings& bindings,
                      std::vector<std::string>& notes);
 
 // The settings of a run: the defaults, the file over them (a missing one is written later),
 // the environment over both. False only when the environment holds a value that cannot be used
-// (errors says which); problems with the file go to notes and never stop the run.
+// (errors says which; TCGAME_CONFIG naming a folder is one); problems with the file go to notes
+// and never stop the run.
 bool loadSettings(EnvironmentLookup lookup, HostSettings& settings, Bindings& bindings, std::vector<std::string>& errors,
                   std::vector<std::string>& notes);
 

@@ -1,7 +1,8 @@
 // Data files: case-insensitive lookup in the current directory, then in the built-in data set;
-// "best" in the current directory or the user's data directory, replaced atomically through a
-// symbolic link to its target and with its own mode, never when it could not be read or is
-// read-only. Reads are bounded and refuse anything that is not a regular file.
+// "best" in the current directory or the user's data directory, merged with what another game
+// saved meanwhile and replaced atomically through a symbolic link of the player's own to its
+// target and with its own mode, never when it could not be read or is read-only. Reads are
+// bounded and refuse anything that is not a regular file.
 #include "host/files.h"
 
 #include <dirent.h>
@@ -12,10 +13,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 
@@ -175,6 +178,16 @@ bool makeDirectories(const std::string& dir) {
 
 bool isBest(const std::string& name) { return sameName(name, kBestName); }
 
+// A name the game reads a data file by: the built-in set's names, the sprite banks and pictures,
+// the font, the title's files, "cfg", "demo", "best" and the missions ("mapl" and a number).
+bool isDataFileName(const std::string& name) {
+  if (findBuiltin(name) != nullptr || endsWith(name, ".spr") || endsWith(name, ".vzk") || isBest(name)) return true;
+  for (const char* known : {"vantr.fnt", "intro.pak", "intro.dac", "cfg", "demo"})
+    if (sameName(name, known)) return true;
+  return name.size() > 4 && sameName(name.substr(0, 4), "mapl") &&
+         name.find_first_not_of("0123456789", 4) == std::string::npos;
+}
+
 // Where "best" lives: the current directory when it holds a data set, else the user's data
 // directory ($XDG_DATA_HOME/tcgame, which must be absolute, or ~/.local/share/tcgame).
 std::string bestDirectory() {
@@ -194,11 +207,17 @@ std::string directoryOf(const std::string& path) {
 std::string baseNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // The file a path leads to through its symbolic links (the path itself when it is none); the
-// last target may not exist yet. "" when the links go round or are too deep.
-std::string followLinks(std::string path) {
+// last target may not exist yet. "" when the links go round or are too deep. foreign, when given,
+// tells whether the path is a link of which a link on the way or the file it leads to belongs to
+// another user than the one running the game.
+std::string followLinks(std::string path, bool* foreign = nullptr) {
+  if (foreign != nullptr) *foreign = false;
   for (int depth = 0; depth < kMaxLinks; ++depth) {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    const bool found = lstat(path.c_str(), &st) == 0;
+    if (foreign != nullptr && found && depth > 0 && st.st_uid != geteuid()) *foreign = true;
+    if (!found || !S_ISLNK(st.st_mode)) return path;
+    if (foreign != nullptr && st.st_uid != geteuid()) *foreign = true;
     std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
     const ssize_t n = readlink(path.c_str(), target.data(), target.size());
     if (n <= 0 || static_cast<size_t>(n) >= target.size()) return "";
@@ -209,9 +228,11 @@ std::string followLinks(std::string path) {
 }
 
 // Paths of "best" whose contents could not be read this run: those are never replaced, since
-// the player's times in them are not known to the game.
-std::set<std::string>& unreadBest() {
-  static std::set<std::string> paths;
+// the player's times in them are not known to the game. Each with whether the player shut the
+// game out of it (no read permission) rather than it being no usable file (a folder, a FIFO, a
+// file too big, links that go round).
+std::map<std::string, bool>& unreadBest() {
+  static std::map<std::string, bool> paths;
   return paths;
 }
 
@@ -313,23 +334,84 @@ bool replaceAtomically(const std::string& target, const struct stat* old, const 
   return true;
 }
 
+// "best" left alone on purpose (the player's or the owner's choice): said, and the run ends as
+// it would. A "best" that should have been written and could not be fails the run (exit code 1).
 void reportBestKept(const std::string& path, const std::string& why) {
   printErrorLine("tcgame: \"" + path + "\" " + why +
                 "; it is left as it is, and the best times of this run are not saved");
 }
+
+void reportBestFailed(const std::string& path, const std::string& why) {
+  reportOutputFailure("tcgame: \"" + path + "\" " + why +
+                      "; it is left as it is, and the best times of this run are not saved");
+}
+
+// The times the game was given at the start (0 where "best" supplied none); a mission whose time
+// differs at shutdown got a new record in this run.
+uint8_t bestAtStart[kBestBytes];
+
+void rememberBestAtStart(const std::vector<uint8_t>& contents) {
+  std::memset(bestAtStart, 0, sizeof bestAtStart);
+  if (!contents.empty()) std::memcpy(bestAtStart, contents.data(), std::min<size_t>(contents.size(), kBestBytes));
+}
+
+uint16_t timeAt(const uint8_t* bytes, size_t at) { return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8); }
+
+// What is written at shutdown: the times stored now (another game may have saved records since
+// this one started), each lowered by this run's record for its mission by the game's own rule
+// for a new record (unsigned comparison, a stored 0 is never replaced). A time the stored file
+// lacks is this run's.
+std::vector<uint8_t> mergedBest(const std::vector<uint8_t>& stored, const std::vector<uint8_t>& ours) {
+  std::vector<uint8_t> merged = ours;
+  for (size_t at = 0; at + 1 < kBestBytes; at += 2) {
+    if (at + 1 >= stored.size()) continue;
+    uint16_t time = timeAt(stored.data(), at);
+    const uint16_t mine = timeAt(ours.data(), at);
+    if (mine != timeAt(bestAtStart, at) && time > mine) time = mine;
+    merged[at] = static_cast<uint8_t>(time & 0xFF);
+    merged[at + 1] = static_cast<uint8_t>(time >> 8);
+  }
+  return merged;
+}
+
+// An exclusive lock on a directory while "best" in it is read again and replaced, so that games
+// ending together merge their records one after the other. A lock held for more than a few
+// seconds is not a game's: the merge goes on without it rather than hang the shutdown.
+class DirectoryLock {
+ public:
+  explicit DirectoryLock(const std::string& dir) : fd_(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    for (int tries = 0; fd_ >= 0 && tries < kLockTries; ++tries) {
+      if (flock(fd_, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return;
+      usleep(kLockPauseMicroseconds);
+    }
+  }
+  ~DirectoryLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+ private:
+  static constexpr int kLockTries = 500;
+  static constexpr useconds_t kLockPauseMicroseconds = 10000;
+  int fd_;
+};
 
 bool readBest(std::vector<uint8_t>& contents, uint64_t& size) {
   const std::string dir = bestDirectory();
   const std::string entry = findInDirectory(dir, kBestName, true);
   removeStaleTemporaries(dir, entry.empty() ? kBestName : entry);
   if (entry.empty()) return false;
-  const std::string path = followLinks(dir + "/" + entry);
-  if (!path.empty() && path != dir + "/" + entry) removeStaleTemporaries(directoryOf(path), baseNameOf(path));
+  bool foreign = false;
+  const std::string path = followLinks(dir + "/" + entry, &foreign);
+  if (!path.empty() && !foreign && path != dir + "/" + entry)
+    removeStaleTemporaries(directoryOf(path), baseNameOf(path));
   std::string why = "the symbolic links go round";
   const ReadResult result = path.empty() ? ReadResult::kUnreadable
                                          : readBounded(path, kBestBytes, kLargestDataFile, "a data file", contents,
                                                        size, why);
-  if (result == ReadResult::kUnreadable) unreadBest().insert(path.empty() ? dir + "/" + entry : path);
+  if (result == ReadResult::kUnreadable)
+    unreadBest()[path.empty() ? dir + "/" + entry : path] = !path.empty() && access(path.c_str(), R_OK) != 0;
   return result == ReadResult::kRead;
 }
 
@@ -337,24 +419,32 @@ bool writeBest(const std::vector<uint8_t>& contents) {
   const std::string dir = bestDirectory();
   const std::string shown = dir + "/" + kBestName;
   if (dir != "." && !makeDirectories(dir)) {
-    printErrorLine("tcgame: could not save the best times: cannot make the directory \"" + dir + "\"");
+    reportOutputFailure("tcgame: could not save the best times: cannot make the directory \"" + dir + "\"");
     return false;
   }
   // An existing entry of the name in another case is the one replaced, through its links.
   const std::string entry = findInDirectory(dir, kBestName, true);
-  const std::string path = followLinks(dir + "/" + (entry.empty() ? kBestName : entry));
+  bool foreign = false;
+  const std::string path = followLinks(dir + "/" + (entry.empty() ? kBestName : entry), &foreign);
   if (path.empty()) {
-    reportBestKept(shown, "is a symbolic link that goes round");
+    reportBestFailed(shown, "is a symbolic link that goes round");
     return false;
   }
-  if (unreadBest().count(path) != 0) {
-    reportBestKept(path, "could not be read at the start");
+  // A link planted by another user (or leading to another user's file) is never written
+  // through, even by root: the kernel's rule for links in shared folders.
+  if (foreign) {
+    reportBestKept(dir + "/" + entry, "is a symbolic link of another user or to another user's file");
     return false;
   }
+  if (const auto unread = unreadBest().find(path); unread != unreadBest().end()) {
+    (unread->second ? reportBestKept : reportBestFailed)(path, "could not be read at the start");
+    return false;
+  }
+  const DirectoryLock lock(directoryOf(path));
   struct stat st;
   const bool exists = stat(path.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) {
-    reportBestKept(path, "is not a regular file");
+    reportBestFailed(path, "is not a regular file");
     return false;
   }
   if (exists && access(path.c_str(), R_OK) != 0) {
@@ -366,9 +456,20 @@ bool writeBest(const std::vector<uint8_t>& contents) {
     reportBestKept(path, "is read-only");
     return false;
   }
+  std::vector<uint8_t> merged = contents;
+  if (exists && contents.size() == kBestBytes) {
+    std::vector<uint8_t> stored;
+    uint64_t size = 0;
+    std::string why;
+    if (readBounded(path, kBestBytes, kLargestDataFile, "a data file", stored, size, why) != ReadResult::kRead) {
+      reportBestFailed(path, "cannot be read again (" + why + ")");
+      return false;
+    }
+    merged = mergedBest(stored, contents);
+  }
   std::string why;
-  if (!replaceAtomically(path, exists ? &st : nullptr, contents, why)) {
-    printErrorLine("tcgame: could not save the best times to \"" + path + "\": " + why);
+  if (!replaceAtomically(path, exists ? &st : nullptr, merged, why)) {
+    reportOutputFailure("tcgame: could not save the best times to \"" + path + "\": " + why);
     return false;
   }
   return true;
@@ -393,6 +494,7 @@ bool hostReadDataFile(const std::string& name, std::vector<uint8_t>& contents, u
       size = par->size;
       found = true;
     }
+    rememberBestAtStart(found ? contents : std::vector<uint8_t>());
   } else {
     // A local entry of the name that is not a usable file is refused with a message; only when
     // there is none (or a link to nothing) does the built-in set answer.
@@ -434,6 +536,24 @@ std::string hostDataSetDescription() {
 }
 
 std::string hostBestDirectory() { return bestDirectory(); }
+
+std::string hostBestPath() {
+  const std::string dir = bestDirectory();
+  const std::string entry = findInDirectory(dir, kBestName, true);
+  return dir + "/" + (entry.empty() ? kBestName : entry);
+}
+
+std::vector<std::string> hostDataFilesHere() {
+  std::vector<std::string> paths;
+  DIR* d = opendir(".");
+  if (d == nullptr) return paths;
+  while (dirent* e = readdir(d))
+    if (isDataFileName(e->d_name)) paths.push_back(std::string("./") + e->d_name);
+  closedir(d);
+  return paths;
+}
+
+std::string hostFileBehindLinks(const std::string& path) { return followLinks(path); }
 
 bool hostReadRegularFile(const std::string& path, uint64_t limit, const char* kind, std::vector<uint8_t>& contents,
                          std::string& why) {

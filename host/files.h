@@ -12,15 +12,24 @@
 // (unreadable, not a regular file, too big to be a data file: said once on stderr).
 bool hostReadDataFile(const std::string& name, std::vector<uint8_t>& contents, uint64_t* sizeOnDisk = nullptr);
 // Replaces a file that the game writes ("best") atomically: temporary file, then rename, through
-// a symbolic link to its target and with the old file's mode. "best" is left alone when it
-// could not be read at the start, cannot be read now or is read-only. Returns false (and leaves
-// any old file whole) when it was not written; for "best" a line on stderr says why.
+// a symbolic link to its target and with the old file's mode. "best" is read again under a lock
+// on its directory and merged: each mission keeps the better of the stored time and this run's
+// record, so games ending in any order keep each other's records. It is left alone when it could
+// not be read at the start, cannot be read now, is read-only, or is a symbolic link of which a
+// link or the target belongs to another user. Returns false (and leaves any old file whole) when
+// it was not written; for "best" a line on stderr says why, and a failed write (not a file left
+// alone on purpose) makes the run end with exit code 1.
 bool hostWriteDataFile(const std::string& name, const std::vector<uint8_t>& contents);
 // Which data set runs, for the console: "free data set", "data files in <dir>", or a mix.
 std::string hostDataSetDescription();
 
-// Host side: the directory where "best" is read and written (see above).
+// Host side: the directory where "best" is read and written (see above), and its path there.
 std::string hostBestDirectory();
+std::string hostBestPath();
+// Host side: the entries of the current directory named like a data file of the game ("./NAME").
+std::vector<std::string> hostDataFilesHere();
+// Host side: the file a path leads to through its symbolic links ("" when they go round).
+std::string hostFileBehindLinks(const std::string& path);
 // Host side: reads a whole input file of the host (key script, settings) of at most limit bytes;
 // a longer one is refused as too big to be kind ("a key script"). Refuses, without waiting, what
 // is not a regular file (directory, FIFO, device). why says why it was refused.

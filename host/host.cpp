@@ -18,6 +18,7 @@
 #include "host/config.h"
 #include "host/files.h"
 #include "host/key_script.h"
+#include "host/outputs.h"
 #include "host/session.h"
 #include "host/settings.h"
 #include "machine/bios.h"
@@ -129,15 +130,43 @@ bool prepareCapture() {
   return true;
 }
 
-void onSignal(int) { machineRequestShutdown(); }
+// The outputs named by the settings are none of the run's inputs and no two are one file; said
+// before any of them is opened.
+bool outputsAreFree() {
+  std::vector<std::string> ignored;
+  protectRunInputs({{"the settings file", configFilePath(environment, hostSettings, ignored)},
+                    {"the key script of TCGAME_KEYS", hostSettings.keysFile}});
+  const std::string& audio = hostSettings.audio;
+  return claimRunOutputs({{"TCGAME_TRACE", hostSettings.traceFile},
+                          {"TCGAME_RECORD", hostSettings.recordFile},
+                          {"TCGAME_AUDIO", audio.rfind("wav:", 0) == 0 ? audio.substr(4) : ""}});
+}
 
+// The signal that ended the run from outside, for its exit code.
+volatile sig_atomic_t endingSignal;
+
+void onSignal(int number) {
+  if (endingSignal == 0) endingSignal = number;
+  machineRequestShutdown();
+}
+
+// Every way a terminal or a user ends a run from outside goes through the game's shutdown, so
+// "best" is saved: Ctrl+C, kill, the terminal closed (SIGHUP) and Ctrl+\ (SIGQUIT). A closed
+// standard output or error is no reason to end: its lines are dropped (SIGPIPE ignored).
 void installSignalHandlers() {
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = onSignal;
   sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
+  for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(number, &sa, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+// The exit code of a run that ends well: 0, as for the game's own ways out, also after Ctrl+C
+// or kill; a closed terminal and Ctrl+\ end with their signal's usual code (128 + the signal).
+int orderlyExitCode() {
+  if (endingSignal == SIGHUP || endingSignal == SIGQUIT) return 128 + endingSignal;
+  return 0;
 }
 
 void reportOutput(bool& failed, const char* variable, const char* what) {
@@ -189,6 +218,7 @@ void hostResetMachine() {
   traceFailed = recordFailed = false;
   clearOutputFailure();
   shuttingDown = false;
+  endingSignal = 0;
   machineConfig.retracesPerSecond = hostSettings.hz;
   machineConfig.egaAdapter = hostSettings.egaAdapter;
   machineSubscribe(&runEnd);
@@ -214,7 +244,7 @@ bool hostStart(int argc, char** argv) {
   }
   bindingsUse(bindings);
   hostResetMachine();
-  if (!loadKeyScript(hostSettings.keysFile) || !prepareCapture() ||
+  if (!outputsAreFree() || !loadKeyScript(hostSettings.keysFile) || !prepareCapture() ||
       !openOutput("TCGAME_TRACE", hostSettings.traceFile, traceFile) ||
       !openOutput("TCGAME_RECORD", hostSettings.recordFile, recordFile))
     return false;
@@ -252,7 +282,8 @@ void DesktopStart::open() {
   closeOutput(recordFile, recordFailed, "TCGAME_RECORD");
   std::fflush(stdout);
   std::fflush(stderr);
-  std::exit(code == 0 && anyOutputFailed() ? 1 : code);
+  if (code == 0) code = anyOutputFailed() ? 1 : orderlyExitCode();
+  std::exit(code);
 }
 
 int hostArgumentCount() { return argCount; }

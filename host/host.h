@@ -16,8 +16,9 @@ bool hostStart(int argc, char** argv);
 // Ends the process with the exit code, closing window, audio, WAV, trace and record cleanly; an
 // exit code 0 becomes 1 when an output of the run (trace, record, capture, WAV) was not written.
 [[noreturn]] void hostExit(int code);
-// What the host calls when the run must end from outside (window closed, SIGINT/SIGTERM,
-// TCGAME_STOP_AT): the game's orderly shutdown (handlers removed, text mode, "best" written, exit 0).
+// What the host calls when the run must end from outside (window closed, SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT, TCGAME_STOP_AT): the game's orderly shutdown (handlers removed, text mode, "best"
+// written, exit 0; 129 after SIGHUP and 131 after SIGQUIT, their usual codes).
 void hostSetShutdownHandler(void (*handler)());
 
 // The command line exactly as typed, without the program name.

@@ -1,10 +1,13 @@
 // The side channels' work at every retrace.
 #include "host/session.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 
 #include "desktop/png_file.h"
+#include "host/outputs.h"
 #include "host/settings.h"
 #include "machine/clock.h"
 #include "machine/console.h"
@@ -22,18 +25,29 @@ bool captureFailed;
 uint32_t picture[320 * 200];
 
 bool captureWanted(uint64_t number) {
-  if (captureDir.empty()) return false;
+  if (captureDir.empty() || captureFailed) return false;
   return captureAt.empty() || std::binary_search(captureAt.begin(), captureAt.end(), number);
 }
 
+// A capture's name is refused when something other than a file stands there, or when it is
+// one of the run's own files; the reason, or "".
+std::string captureRefusal(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return "not a regular file";
+  const std::string clash = runFileAt(path);
+  return clash.empty() ? "" : "the same file as " + clash;
+}
+
+// The first picture that cannot be written ends the capture, said once; the run goes on and
+// ends with exit code 1.
 void writeCapture(uint64_t number) {
   char name[32];
   std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(number));
-  std::string error;
-  if (!writePngFile(captureDir + name, picture, 320, 200, error) && !captureFailed) {
-    captureFailed = true;  // said once; the run goes on and ends with exit code 1
-    reportOutputFailure("tcgame: TCGAME_CAPTURE: cannot write " + captureDir + name + ": " + error);
-  }
+  const std::string path = captureDir + name;
+  std::string error = captureRefusal(path);
+  if (error.empty() && writePngFile(path, picture, 320, 200, error)) return;
+  captureFailed = true;
+  reportOutputFailure("tcgame: TCGAME_CAPTURE: cannot write " + path + ": " + error + "; the capture stops here");
 }
 
 class SideChannels : public MachineFrontEnd {

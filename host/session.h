@@ -10,7 +10,9 @@
 
 // Configuration, set by hostStart (and by tests).
 void sessionSetKeyScript(std::vector<KeyEvent> events);
-// Retraces at which a capture is written (empty list with captures on: every retrace).
+// Retraces at which a capture is written (empty list with captures on: every retrace). The first
+// picture that cannot be written (a full disk, a name where no regular file stands, one of the
+// run's own files) ends the capture with one line, and the run with exit code 1.
 void sessionSetCapture(const std::string& dir, std::vector<uint64_t> retraces);
 // No script, no captures, and the side channels listening to the machine again.
 void sessionReset();

@@ -1,6 +1,5 @@
 #include "kit/build.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <functional>
 #include <set>
 
+#include "kit/out_folder.h"
 #include "kit/script.h"
 #include "kit/text.h"
 #include "kit/tmx.h"
@@ -624,43 +624,6 @@ bool isDirectory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string parentOf(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  const size_t slash = p.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : p.substr(0, slash);
-}
-
-std::string lastPartOf(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  return p.substr(p.rfind('/') + 1);
-}
-
-// A new empty folder beside out (so its files can be renamed into out), removed with its contents
-// when the object goes unless released.
-class StagingFolder {
- public:
-  explicit StagingFolder(const std::string& out) {
-    std::string pattern = parentOf(out) + "/." + lastPartOf(out) + ".tcdata-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-      throw Error(out + ": cannot make a folder beside it to build in: " + std::strerror(errno));
-    path_ = pattern;
-  }
-  ~StagingFolder() {
-    if (DIR* d = opendir(path_.c_str())) {
-      while (dirent* e = readdir(d)) std::remove((path_ + "/" + e->d_name).c_str());
-      closedir(d);
-    }
-    rmdir(path_.c_str());
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 }  // namespace
 
 int buildDataSet(const std::string& src, const std::string& out, std::ostream& log, bool allowMissing) {
@@ -735,8 +698,8 @@ int buildDataSet(const std::string& src, const std::string& out, std::ostream& l
   }
   steps.push_back({{"cfg.txt"}, {"cfg"}, [&] { put("cfg", writeConfig(compileConfig(src + "/cfg.txt"))); }});
   steps.push_back({{"demo.txt"}, {"demo"}, [&] { put("demo", compileDemo(src + "/demo.txt")); }});
-  // Par times are optional: without best.txt the set has none, and a "best" already in OUT (a
-  // player's) stays as it is.
+  // Par times are optional: without best.txt the set has none; a "best" already in OUT (a
+  // player's) stays as it is either way.
   if (fileExists(src + "/best.txt"))
     steps.push_back({{"best.txt"}, {"best"}, [&] { put("best", writeBest(compileBest(src + "/best.txt"))); }});
 
@@ -747,7 +710,8 @@ int buildDataSet(const std::string& src, const std::string& out, std::ostream& l
     for (const std::string& s : steps[i].sources) {
       if (fileExists(src + "/" + s)) continue;
       log << "tcdata build: " << joined(steps[i].made) << (allowMissing ? ": skipped" : ": error")
-          << ", source " << src << "/" << s << " is absent\n";
+          << ", source " << src << "/" << s << " is absent"
+          << (allowMissing ? " (what " + out + " holds of it stays as it is)" : "") << "\n";
       present[i] = false;
       ++missing;
       break;
@@ -762,12 +726,9 @@ int buildDataSet(const std::string& src, const std::string& out, std::ostream& l
   if (!isDirectory(out)) makeDirectory(out);
   const StagingFolder staging(out);
   stage = staging.path();
-  std::vector<std::string> built, skipped;
+  std::vector<std::string> built;
   for (size_t i = 0; i < steps.size(); ++i) {
-    if (!present[i]) {
-      skipped.insert(skipped.end(), steps[i].made.begin(), steps[i].made.end());
-      continue;
-    }
+    if (!present[i]) continue;
     try {
       steps[i].compile();
       if (!steps[i].made.empty()) log << "tcdata build: " << joined(steps[i].made) << "\n";
@@ -782,14 +743,9 @@ int buildDataSet(const std::string& src, const std::string& out, std::ostream& l
     log << "tcdata build: " << failures << " source(s) failed; " << out << " is left as it is\n";
     return 1;
   }
-  // Every file was written: each takes the place of its old version in one rename, so OUT
-  // always holds whole files, and what else it holds (the player's "best") stays.
-  for (const std::string& name : built) {
-    if (std::rename((stage + "/" + name).c_str(), (out + "/" + name).c_str()) != 0)
-      throw Error(out + "/" + name + ": cannot put the new file in place: " + std::strerror(errno));
-  }
-  // A file whose source was left out on purpose must not linger from an earlier build.
-  for (const std::string& name : skipped) std::remove((out + "/" + name).c_str());
+  // Every file was written: they go into OUT together, each in one rename, so OUT always holds
+  // whole files; what else it holds (a player's "best", the files of sources left out) stays.
+  if (!placeBuiltFiles(stage, out, built, log)) return 1;
   return 0;
 }
 

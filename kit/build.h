@@ -50,9 +50,10 @@ std::array<Rgb, 16> egaTitleColours();
 
 // Builds the data set of src into out (created if needed); reports progress, absent sources and
 // errors to log. The sources are checked first: a missing one fails the build (unless
-// allowMissing, which skips its files and removes them from out). The files are written into a
-// new folder beside out and renamed into out only when every one was written, so a failure leaves
-// out as it was. Returns 0 on success, 1 on any failure.
+// allowMissing, which skips its files and leaves any old ones in out as they are). The files are
+// written into a new folder beside out and renamed into out only when every one was written and
+// out can take them all, so a failure leaves out as it was; a "best" in out is never replaced
+// (kit/out_folder.h). Returns 0 on success, 1 on any failure.
 int buildDataSet(const std::string& src, const std::string& out, std::ostream& log, bool allowMissing = false);
 
 }  // namespace tcdata

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -99,6 +100,52 @@ void writeFile(const std::string& path, const Bytes& data) {
   out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
   out.close();
   if (!out) throw Error(path + ": write error");
+}
+
+namespace {
+
+// Writes all of data to fd; "" or what went wrong.
+std::string writeAll(int fd, const Bytes& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return std::strerror(n < 0 ? errno : EIO);
+    done += static_cast<size_t>(n);
+  }
+  return "";
+}
+
+}  // namespace
+
+void replaceFile(const std::string& path, const Bytes& data) {
+  struct stat st, link;
+  const bool exists = stat(path.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) throw Error(path + ": not a regular file; nothing is written");
+  if (!exists && lstat(path.c_str(), &link) == 0)
+    throw Error(path + ": a symbolic link to nothing or a place that cannot be reached; nothing is written");
+  // Through a symbolic link, the file it leads to is replaced, beside itself.
+  std::string target = path;
+  if (char* real = exists ? realpath(path.c_str(), nullptr) : nullptr) {
+    target = real;
+    std::free(real);
+  }
+  const size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  std::string temp = dir + "/." + target.substr(slash + 1) + ".XXXXXX";
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) throw Error(path + ": cannot create a file beside it: " + std::strerror(errno));
+  mode_t mode = umask(0);
+  umask(mode);
+  mode = exists ? st.st_mode & 07777 : 0666 & ~mode;
+  std::string why = fchmod(fd, mode) == 0 ? writeAll(fd, data) : std::strerror(errno);
+  if (why.empty() && fsync(fd) != 0) why = std::strerror(errno);
+  if (close(fd) != 0 && why.empty()) why = std::strerror(errno);
+  if (why.empty() && std::rename(temp.c_str(), target.c_str()) != 0) why = std::strerror(errno);
+  if (!why.empty()) {
+    unlink(temp.c_str());
+    throw Error(path + ": cannot write: " + why + "; what stood there is left as it was");
+  }
 }
 
 std::string hex2(unsigned v) {

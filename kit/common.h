@@ -60,6 +60,11 @@ long findTag(const Bytes& b, const char* tag);
 Bytes readFile(const std::string& path);  // throws Error
 bool fileExists(const std::string& path);
 void writeFile(const std::string& path, const Bytes& data);  // throws Error
+// An output the user named: written beside it and renamed onto it once whole (through a symbolic
+// link, onto the file it leads to, with that file's mode), so a failure leaves what stood there
+// as it was and no partial file; a FIFO, device or folder in its place is refused before anything
+// is written. Throws Error.
+void replaceFile(const std::string& path, const Bytes& data);
 
 std::string hex2(unsigned v);
 

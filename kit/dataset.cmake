@@ -8,8 +8,11 @@ list(FILTER TCGAME_DATA_SOURCES EXCLUDE REGEX ".*/CMakeLists\\.txt$|.*/missions/
 
 set(TCGAME_DATASET_DIR ${CMAKE_CURRENT_BINARY_DIR}/dataset)
 set(TCGAME_DATASET_CPP ${CMAKE_CURRENT_BINARY_DIR}/dataset.cpp)
+# tcdata build never replaces a "best" it finds in OUT (it would be a player's); in this folder
+# "best" is only the par times of the last build, so it goes first and best.txt is built anew.
 add_custom_command(
   OUTPUT ${TCGAME_DATASET_CPP}
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${TCGAME_DATASET_DIR}/best
   COMMAND tcdata build ${CMAKE_SOURCE_DIR}/data ${TCGAME_DATASET_DIR}
   COMMAND tcdata embed ${TCGAME_DATASET_DIR} ${TCGAME_DATASET_CPP}
   DEPENDS tcdata ${TCGAME_DATA_SOURCES}

@@ -87,12 +87,23 @@ bool decodePng(const Bytes& file, IndexedImage& image, PngMessage& message) {
   return true;
 }
 
+// The PNG is made in memory, then written as one output (kit/common.h: replaceFile), so a failed
+// write never leaves a partial file nor removes what stood at path.
 void writeImage(const std::string& path, png_image& image, const void* pixels, const void* colormap) {
-  if (!png_image_write_to_file(&image, path.c_str(), 0, pixels, 0, colormap)) {
+  png_alloc_size_t size = 0;
+  Bytes png;
+  bool made = png_image_write_to_memory(&image, nullptr, &size, 0, pixels, 0, colormap) != 0;
+  if (made) {
+    png.resize(size);
+    made = png_image_write_to_memory(&image, png.data(), &size, 0, pixels, 0, colormap) != 0;
+    png.resize(size);
+  }
+  if (!made) {
     std::string why = image.message;
     png_image_free(&image);
-    throw Error(path + ": cannot write PNG: " + why);
+    throw Error(path + ": cannot make the PNG: " + why);
   }
+  replaceFile(path, png);
 }
 
 }  // namespace

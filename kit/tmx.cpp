@@ -647,16 +647,6 @@ std::string baseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Writes data to path through a temporary file beside it, so path is whole or as it was.
-void replaceFile(const std::string& path, const Bytes& data) {
-  const std::string tmp = path + ".tcdata-new";
-  writeFile(tmp, data);
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    throw Error(path + ": cannot write: " + std::strerror(errno));
-  }
-}
-
 }  // namespace
 
 std::string missionToTmx(const Mission& mission, int blockCount, const std::map<int, std::string>& names,

@@ -14,8 +14,14 @@ void printConsoleLine(const std::string& text) {
   std::fflush(stdout);
 }
 
+// A message shows every byte it holds: a NUL or another control byte (from a file name or a
+// line of a file) is written as \xNN rather than ending the line early or moving the cursor.
 void printErrorLine(const std::string& text) {
-  std::fputs(text.c_str(), stderr);
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) std::fprintf(stderr, "\\x%02X", byte);
+    else std::fputc(c, stderr);
+  }
   std::fputc('\n', stderr);
 }
 

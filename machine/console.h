@@ -5,7 +5,7 @@
 #include <string>
 
 void printConsoleLine(const std::string& text);
-void printErrorLine(const std::string& text);
+void printErrorLine(const std::string& text);  // control bytes (NUL, ESC, ...) shown as \xNN
 // An output of the run could not be written: prints the line, and the run ends with exit code 1
 // (hostExit asks anyOutputFailed; a machine reset clears it).
 void reportOutputFailure(const std::string& line);

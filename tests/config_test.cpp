@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -236,12 +237,47 @@ TEST(ConfigFile, AnUnusableFolderOrFileIsSaidOnceAndTheRunGoesOnWithDefaults) {
   EXPECT_NE(fileForFolder.notes[0].find("running on the default settings"), std::string::npos);
   expectDefaults(fileForFolder);
 
+  // The default file is a folder: said, and the run goes on (the player did not name it).
+  std::filesystem::create_directories(dir.path() + "/config/tcgame/tcgame.toml");
+  Loaded defaultIsAFolder = load({{"XDG_CONFIG_HOME", dir.path() + "/config"}});
+  EXPECT_TRUE(defaultIsAFolder.ok);
+  ASSERT_EQ(defaultIsAFolder.notes.size(), 1u) << joined(defaultIsAFolder.notes);
+  EXPECT_NE(defaultIsAFolder.notes[0].find("cannot read the settings file"), std::string::npos)
+      << defaultIsAFolder.notes[0];
+  expectDefaults(defaultIsAFolder);
+}
+
+// TCGAME_CONFIG naming a folder (one there, or any name ending in "/") is a setting that cannot
+// be used: the run stops with a message before anything is made.
+TEST(ConfigFile, ConfigNamingAFolderIsAnError) {
+  MachineTempDir dir;
   mkdir((dir.path() + "/folder.toml").c_str(), 0755);
-  Loaded notAFile = load({{"TCGAME_CONFIG", dir.path() + "/folder.toml"}});
-  EXPECT_TRUE(notAFile.ok);
-  ASSERT_EQ(notAFile.notes.size(), 1u) << joined(notAFile.notes);
-  EXPECT_NE(notAFile.notes[0].find("cannot read the settings file"), std::string::npos) << notAFile.notes[0];
-  expectDefaults(notAFile);
+  for (const std::string& named : {dir.path() + "/folder.toml", dir.path() + "/new/"}) {
+    SCOPED_TRACE(named);
+    const Loaded l = load({{"TCGAME_CONFIG", named}});
+    EXPECT_FALSE(l.ok);
+    ASSERT_EQ(l.errors.size(), 1u) << joined(l.errors);
+    EXPECT_NE(l.errors[0].find("TCGAME_CONFIG must name a settings file, not the folder"), std::string::npos)
+        << l.errors[0];
+    std::vector<std::string> notes;
+    writeMissingSettingsFile(notes);
+    EXPECT_TRUE(notes.empty()) << joined(notes);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/new")) << "no folder is made";
+}
+
+// A file of many problems gives the first twenty and how many more, as a key script does.
+TEST(ConfigFile, ProblemsPastTheTwentiethAreCounted) {
+  std::string text;
+  for (int i = 1; i <= 1000; ++i) text += "[unknown" + std::to_string(i) + "]\n";
+  HostSettings s;
+  Bindings b = defaultBindings();
+  std::vector<std::string> notes;
+  applyConfigText(text, "f", s, b, notes);
+  ASSERT_EQ(notes.size(), 21u);
+  EXPECT_EQ(notes[0].rfind("f:1: unknown section [unknown1]", 0), 0u) << notes[0];
+  EXPECT_EQ(notes[19].rfind("f:20: unknown section [unknown20]", 0), 0u) << notes[19];
+  EXPECT_EQ(notes[20], "f:21: and 980 more problem(s) from this line on");
 }
 
 // --- Precedence ------------------------------------------------------------------------------

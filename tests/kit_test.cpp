@@ -764,8 +764,8 @@ TEST(KitProgram, AFailedBuildLeavesTheDataSetAsItWas) {
   }
 }
 
-// --allow-missing: the files of an absent source are left out (and an old one removed); the rest
-// is built, and the player's files in OUT stay.
+// --allow-missing: the files of an absent source are left out (an old one in OUT stays as it
+// was); the rest is built, and the player's files in OUT stay.
 TEST(KitProgram, BuildWithAllowMissingLeavesOutTheAbsentSources) {
   TempDir src, out;
   kitfixture::writeSources(src.path());
@@ -776,7 +776,7 @@ TEST(KitProgram, BuildWithAllowMissingLeavesOutTheAbsentSources) {
       kitfixture::run(std::string(TCDATA_BINARY) + " build --allow-missing " + src.path() + " " + out.path());
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("mapl4: skipped"), std::string::npos) << r.output;
-  EXPECT_FALSE(tcdata::fileExists(out.file("mapl4")));
+  EXPECT_TRUE(tcdata::fileExists(out.file("mapl4"))) << "the old mission stays";
   EXPECT_TRUE(tcdata::fileExists(out.file("mapl3")));
   EXPECT_EQ(tcdata::readFile(out.file("best")), (Bytes{1, 2, 3}));
 }

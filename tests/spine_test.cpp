@@ -158,15 +158,18 @@ TEST(BestTimes, ShortFileKeepsWhatItSuppliedAndZeroesTheRest) {
   EXPECT_EQ(readBytes(dir + "/best"), expected);
 }
 
-TEST(BestTimes, AFailedWriteIsReportedOnceAndTheRunStillEndsWithZero) {
+// A "best" that cannot be saved fails the run: said once, exit code 1, the folder left as it is.
+TEST(BestTimes, AFailedWriteIsReportedOnceAndTheRunEndsWithOne) {
   const std::string dir = makeTempDir();
   writeStartupFixture(dir);
   // A directory named "best" cannot be replaced by a file.
   ASSERT_EQ(mkdir((dir + "/best").c_str(), 0755), 0);
   writeBytes(dir + "/best/keep", {1});
   const ProgramResult r = runProgram(TCGAME_BINARY, {}, headless({{"TCGAME_STOP_AT", "50"}}), dir);
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_NE(r.err.find("best"), std::string::npos);
+  EXPECT_EQ(r.exitCode, 1);
+  const size_t said = r.err.find("best\" could not be read at the start");
+  EXPECT_NE(said, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("best\"", said + 1), std::string::npos) << "said once: " << r.err;
   EXPECT_EQ(readBytes(dir + "/best/keep"), std::vector<uint8_t>{1});
 }
 

@@ -15,3 +15,6 @@ void bindingsUse(const Bindings&) {}
 
 // The page keeps no settings file.
 void writeMissingSettingsFile(std::vector<std::string>&) {}
+
+// Nor does it read one.
+std::string configFilePath(EnvironmentLookup, const HostSettings&, std::vector<std::string>&) { return ""; }

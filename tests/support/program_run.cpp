@@ -1,6 +1,7 @@
 // Whole-program runs and small data fixtures for tests.
 #include "tests/support/program_run.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,17 +31,22 @@ std::string makeTempDir() {
   return buffer.data();
 }
 
-ProgramResult runProgram(const std::string& binary, const std::vector<std::string>& args,
-                         const std::map<std::string, std::string>& env, const std::string& dir) {
-  const std::string outPath = dir + "/.stdout", errPath = dir + "/.stderr";
-  const pid_t pid = fork();
-  if (pid == 0) {
+RunningProgram startProgram(const std::string& binary, const std::vector<std::string>& args,
+                            const std::map<std::string, std::string>& env, const std::string& dir) {
+  // Names of this run alone, so that overlapping runs in one folder keep their outputs apart.
+  static int started = 0;
+  std::string tag = std::to_string(getpid());
+  tag.append("-").append(std::to_string(++started));
+  RunningProgram running{-1, dir + "/.stdout-" + tag, dir + "/.stderr-" + tag};
+  running.pid = fork();
+  if (running.pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
-    if (!std::freopen(outPath.c_str(), "w", stdout) || !std::freopen(errPath.c_str(), "w", stderr)) _exit(127);
+    if (!std::freopen(running.outPath.c_str(), "w", stdout) || !std::freopen(running.errPath.c_str(), "w", stderr))
+      _exit(127);
     std::vector<std::string> envStrings;
     for (const char* keep : {"PATH", "HOME", "TMPDIR"})
       if (const char* v = std::getenv(keep)) envStrings.push_back(std::string(keep) + "=" + v);
-    envStrings.push_back("XDG_DATA_HOME=" + dir + "/.xdg");
+    if (env.count("XDG_DATA_HOME") == 0) envStrings.push_back("XDG_DATA_HOME=" + dir + "/.xdg");
     for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
     std::vector<char*> envp, argv;
     for (auto& s : envStrings) envp.push_back(s.data());
@@ -53,15 +59,35 @@ ProgramResult runProgram(const std::string& binary, const std::vector<std::strin
     execve(binary.c_str(), argv.data(), envp.data());
     _exit(127);
   }
+  return running;
+}
+
+ProgramResult finishProgram(const RunningProgram& running, int timeLimitSeconds) {
   int status = 0;
-  waitpid(pid, &status, 0);
   ProgramResult result;
+  for (int waited = 0;; ++waited) {
+    if (waitpid(running.pid, &status, WNOHANG) == running.pid) break;
+    if (waited == timeLimitSeconds * 100) {
+      // A run that hangs is ended here and reported, so the suite goes on.
+      result.timedOut = true;
+      kill(running.pid, SIGKILL);
+      waitpid(running.pid, &status, 0);
+      break;
+    }
+    usleep(10000);
+  }
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.out = slurp(outPath);
-  result.err = slurp(errPath);
-  std::remove(outPath.c_str());
-  std::remove(errPath.c_str());
+  result.out = slurp(running.outPath);
+  result.err = slurp(running.errPath);
+  std::remove(running.outPath.c_str());
+  std::remove(running.errPath.c_str());
   return result;
+}
+
+ProgramResult runProgram(const std::string& binary, const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& env, const std::string& dir,
+                         int timeLimitSeconds) {
+  return finishProgram(startProgram(binary, args, env, dir), timeLimitSeconds);
 }
 
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {

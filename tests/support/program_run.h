@@ -7,14 +7,26 @@
 #include <vector>
 
 struct ProgramResult {
-  int exitCode = -1;
+  int exitCode = -1;  // 128 + the signal when a signal ended it
   std::string out;
   std::string err;
+  bool timedOut = false;  // it ran past its time limit and was killed
 };
 
-// Runs binary with args in dir. The environment starts clean (PATH and HOME kept) plus env.
+// Runs binary with args in dir. The environment starts clean (PATH and HOME kept, XDG_DATA_HOME
+// in dir unless env gives it) plus env. A run still going after timeLimitSeconds is killed.
 ProgramResult runProgram(const std::string& binary, const std::vector<std::string>& args,
-                         const std::map<std::string, std::string>& env, const std::string& dir);
+                         const std::map<std::string, std::string>& env, const std::string& dir,
+                         int timeLimitSeconds = 120);
+
+// The same in two halves, for runs that overlap: the process started, then waited for.
+struct RunningProgram {
+  int pid;
+  std::string outPath, errPath;
+};
+RunningProgram startProgram(const std::string& binary, const std::vector<std::string>& args,
+                            const std::map<std::string, std::string>& env, const std::string& dir);
+ProgramResult finishProgram(const RunningProgram& running, int timeLimitSeconds = 120);
 
 // A fresh empty directory under the system's temporary directory.
 std::string makeTempDir();
