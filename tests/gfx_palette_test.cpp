@@ -149,7 +149,7 @@ TEST_F(Palette, TitlePaletteConverts768BytesInPlaceAndSetsTheDac) {
     for (int c = 0; c < 3; ++c) ASSERT_EQ(vga.dac[e][c], colours[3 * e + c] >> 2) << e << "/" << c;
 }
 
-TEST_F(Palette, MissingColourMapStopsSilentlyWithCodeZero) {
+TEST_F(Palette, MissingColourMapStopsWithOneLineNamingTheFileAndCodeOne) {
   dir_.write("mapl4", bytesOf("FORMxxxxILBMBODY...."));
   const std::string out = dir_.path() + "/stdout.txt";
   EXPECT_EXIT(
@@ -158,7 +158,7 @@ TEST_F(Palette, MissingColourMapStopsSilentlyWithCodeZero) {
         if (std::freopen(out.c_str(), "w", stdout) == nullptr) std::abort();
         loadPalette("mapl4");
       },
-      testing::ExitedWithCode(0), "mapl4.*CMAP");
+      testing::ExitedWithCode(1), "^tcgame: the file \"mapl4\" has no \"CMAP\" chunk\n$");
   EXPECT_TRUE(readLines(out).empty()) << "nothing on standard output";
 }
 

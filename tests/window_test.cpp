@@ -272,7 +272,7 @@ TEST(Manners, ARefusedCommandLineOpensNothingAndPrintsOnlyTheGamesLines) {
   const std::string settings = dir + "/config/tcgame.toml";
   std::filesystem::create_directories(dir + "/config");
   const ProgramResult r = runProgram(TCGAME_BINARY, {"x"}, soundToFile(dir, {{"TCGAME_CONFIG", settings}}), dir);
-  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.exitCode, 2) << r.err;
   EXPECT_EQ(r.out,
             "Invalid parameter\n\nSupported: v - VGA / MCGA 16 / 256 colors\n           e - EGA 16 colors\n");
   EXPECT_EQ(r.err, "");
