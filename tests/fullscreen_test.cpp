@@ -133,7 +133,7 @@ TEST_P(FullScreenOnBareX, CoversTheScreenWithThePictureAtItsAspectAndAltEnterLea
   std::thread run([&] {
     game = runProgram(TCGAME_BINARY, {},
                       {{"DISPLAY", display}, {"TCGAME_FULLSCREEN", "1"}, {"TCGAME_ASPECT", GetParam().aspect},
-                       {"TCGAME_AUDIO", "none"}, {"TCGAME_CONFIG", "none"}, {"TCGAME_STOP_AT", "5000"}},
+                       {"TCGAME_AUDIO", "none"}, {"TCGAME_CONFIG", "none"}, {"TCGAME_STOP_AT", "3000"}},
                       dir);
   });
   const std::string window = onDisplay(display, "timeout 20 xdotool search --sync --name '^tcgame$'");
@@ -167,7 +167,8 @@ TEST_P(FullScreenOnBareX, CoversTheScreenWithThePictureAtItsAspectAndAltEnterLea
   EXPECT_EQ(windowed.w, 960);
   EXPECT_EQ(windowed.h, GetParam().windowHeight);
 
-  onDisplay(display, "xdotool key Escape");  // at the title: the game ends
+  // Esc at the title ends the game; held a while, as the game reads the keys once a frame.
+  onDisplay(display, "xdotool keydown Escape sleep 0.5 keyup Escape");
   run.join();
   EXPECT_EQ(game.exitCode, 0) << game.err;
 }

@@ -12,6 +12,7 @@
 #include "machine/clock.h"
 #include "machine/interrupts.h"
 #include "machine/ports.h"
+#include "tests/support/case_name.h"
 #include "tests/support/gfx_fixture.h"
 #include "tests/support/program_run.h"
 
@@ -75,6 +76,8 @@ struct DacCase {
   uint8_t shown;
 };
 
+std::ostream& operator<<(std::ostream& os, const DacCase& c) { return os << "value " << int{c.value}; }
+
 class DacValues : public Palette, public testing::WithParamInterface<DacCase> {};
 
 TEST_P(DacValues, DacKeepsTheLowSixBits) {
@@ -85,9 +88,9 @@ TEST_P(DacValues, DacKeepsTheLowSixBits) {
   EXPECT_TRUE(interruptsEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DacValues,
+INSTANTIATE_TEST_SUITE_P(Components, DacValues,
                          testing::Values(DacCase{255, 63}, DacCase{63, 63}, DacCase{128, 0}, DacCase{3, 3},
-                                         DacCase{0, 0}));
+                                         DacCase{0, 0}), PrintedCaseName());
 
 TEST_F(Palette, EgaPathWritesNoDacEntry) {
   egaMode = true;
@@ -221,7 +224,8 @@ TEST_P(FadeOutStep, EightyOneStepsOfLength70EndBlack) {
   EXPECT_EQ(fadeStepCounter, static_cast<uint16_t>(GetParam() + 81));
 }
 
-INSTANTIATE_TEST_SUITE_P(Counters, FadeOutStep, testing::Values(0, 1, 69, 70, 1000, 65500, 65535));
+INSTANTIATE_TEST_SUITE_P(Counters, FadeOutStep, testing::Values(0, 1, 69, 70, 1000, 65500, 65535),
+                         [](const testing::TestParamInfo<uint16_t>& info) { return "At" + std::to_string(info.param); });
 
 // Palettes the fades were not made for still fade without a division by zero: a lit component
 // whose target is 0, or a step length below a target, falls every step; a target of 0 is never

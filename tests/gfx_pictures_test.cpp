@@ -79,7 +79,7 @@ TEST_P(FindTag, ReturnsThePositionAfterTheFirstOccurrence) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, FindTag,
+    Searches, FindTag,
     testing::Values(TagCase{"AtStart", std::string("CMAP\0\0\0\x30", 8), "CMAP", 4},
                     TagCase{"AfterPartialMatch", std::string("xxCMACMAPzz"), "CMAP", 9},
                     TagCase{"RepeatedFirstLetter", "CCCMAP", "CMAP", 6},
@@ -122,7 +122,7 @@ TEST_P(UnpackBits, DecodesAsTheControlBytesSay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, UnpackBits,
+    Runs, UnpackBits,
     testing::Values(UnpackCase{"Literal", {0x02, 0x61, 0x62, 0x63}, 3, {0x61, 0x62, 0x63}},
                     UnpackCase{"RepeatThree", {0xFE, 0x78}, 3, {0x78, 0x78, 0x78}},
                     UnpackCase{"Repeat129", {0x80, 0x78}, 129, std::vector<uint8_t>(129, 0x78)},
@@ -262,7 +262,7 @@ TEST_P(TitlePicture, TokensUnpackToPixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, TitlePicture,
+    Tokens, TitlePicture,
     testing::Values(PakCase{"RunThenLiteral", {0xFF, 0x03, 0x07, 0x01}, {7, 7, 7, 1}},
                     PakCase{"EmptyRun", {0xFF, 0x00, 0x07}, {}},
                     PakCase{"PixelFF", {0xFF, 0x01, 0xFF, 0x00}, {0xFF, 0x00}},

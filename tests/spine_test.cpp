@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "tests/support/case_name.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -105,7 +106,7 @@ TEST_P(MissingStartupFile, StopsWithAMessageNamingIt) {
   EXPECT_NE(r.err.find(GetParam()), std::string::npos) << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, MissingStartupFile, testing::Values("blocks.spr", "ships.spr", "vantr.fnt"));
+INSTANTIATE_TEST_SUITE_P(Files, MissingStartupFile, testing::Values("blocks.spr", "ships.spr", "vantr.fnt"), PrintedCaseName());
 
 TEST(StartupFile, ShortFontStopsToo) {
   const std::string dir = makeTempDir();
@@ -270,7 +271,7 @@ TEST_P(DisplayPath, FollowsTheLetterOrElseTheAdapter) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DisplayPath,
+INSTANTIATE_TEST_SUITE_P(Adapters, DisplayPath,
                          testing::Values(DisplayPathCase{"vga", {}, false}, DisplayPathCase{"ega", {}, true},
                                          DisplayPathCase{"vga", {"e"}, true},
                                          DisplayPathCase{"ega", {"v"}, false},

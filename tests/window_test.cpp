@@ -138,7 +138,7 @@ std::string scalerCaseName(const testing::TestParamInfo<ScalerCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Scaler,
+    Windows, Scaler,
     testing::Values(
         // The default window: 3 pixels across each picture pixel, 3.6 rows down each line.
         ScalerCase{PresentFilter::kSharp, PresentAspect::kFourThree, 960, 720, {0, 0, 960, 720}, 2},
