@@ -62,8 +62,11 @@ if ! apt-get -s install$missing >/dev/null 2>&1; then
   echo "Fetching the package lists (apt-get update)"
   apt_get update || failed update
 fi
-# How long: about a minute for each 100 packages that come, dependencies included, on a usual
-# connection (measured on a minimal Debian 12: the play role's few hundred in a few minutes).
+# How long, roughly: the download at 5 MB/s and a tenth of a second to unpack each package (on
+# a minimal Debian 12, the play role's 204 packages, 150 MB, took under a minute).
 total=$(apt-get -s install --no-install-recommends$missing 2>/dev/null | grep -c '^Inst ') || total=$count
-echo "Installing$missing ($total packages with what they need; about $((total / 100 + 1)) min)"
+megabytes=$(apt-get -qq --print-uris install --no-install-recommends$missing 2>/dev/null |
+  awk "/^'/ { bytes += \$3 } END { printf \"%d\", bytes / 1000000 }")
+minutes=$(( (megabytes / 5 + total / 10 + 59) / 60 ))
+echo "Installing$missing: $total packages with what they need, $megabytes MB to download, about $minutes min"
 apt_get install --no-install-recommends$missing || failed install
