@@ -304,4 +304,21 @@ TEST(Manners, WithNoDisplayTheRunStopsWithOneLineNamingTheHeadlessRun) {
   EXPECT_NE(absent.err.find("TCGAME_VIDEO=none"), std::string::npos) << absent.err;
 }
 
+// An X display that does not answer: one line naming it, nothing of SDL's or the system
+// libraries' own before it, and no settings file left behind by the run that could not start.
+TEST(Manners, ADisplayThatDoesNotAnswerIsNamedAndNothingIsWritten) {
+  const std::string dir = makeTempDir();
+  const std::string settings = dir + "/config/tcgame/tcgame.toml";
+  const ProgramResult r = runProgram(
+      TCGAME_BINARY, {},
+      soundToFile(dir, {{"DISPLAY", ":4711"}, {"XDG_CONFIG_HOME", dir + "/config"}, {"TCGAME_CONFIG", ""},
+                        {"TCGAME_STOP_AT", "100"}}),
+      dir);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(lineCount(r.err), 1) << r.err;
+  EXPECT_NE(r.err.find("the X display \":4711\" (DISPLAY)"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.rfind("tcgame: ", 0), 0u) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(settings)) << "a run that could not start wrote the settings file";
+}
+
 }  // namespace
