@@ -42,14 +42,19 @@ for p in $packages; do
 done
 [ -z "$missing" ] && exit 0
 count=$(echo $missing | wc -w)
+# A fresh system may have no package lists yet (a minimal root, a container): apt-get cannot find
+# the packages until they are fetched.
+lists_ready=yes
+apt-get -s install$missing >/dev/null 2>&1 || lists_ready=no
 if [ "$(id -u)" != 0 ]; then
   echo "tcgame needs $count more Debian package(s). Install them as root or with sudo, then run this again:"
-  echo "  sudo apt-get install -y --no-install-recommends$missing"
+  update=""
+  [ $lists_ready = yes ] || update="sudo apt-get update && "
+  echo "  ${update}sudo apt-get install -y --no-install-recommends$missing"
   exit 1
 fi
 
-# As root: apt-get's own output goes to a log, shown only when it fails. A fresh system may have
-# no package lists yet (a minimal root, a container): they are fetched first.
+# As root: apt-get's own output goes to a log, shown only when it fails.
 log=$(mktemp "${TMPDIR:-/tmp}/tcgame-apt-XXXXXX")
 trap 'rm -f "$log"' EXIT
 apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -q -y "$@" >>"$log" 2>&1; }
@@ -58,7 +63,7 @@ failed() {
   echo "install-deps: apt-get $1 failed (above: the end of its output)" >&2
   exit 1
 }
-if ! apt-get -s install$missing >/dev/null 2>&1; then
+if [ $lists_ready = no ]; then
   echo "Fetching the package lists (apt-get update)"
   apt_get update || failed update
 fi
