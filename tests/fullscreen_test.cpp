@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,8 +45,10 @@ class BareXServer {
     close(ready[1]);
     pollfd wait{ready[0], POLLIN, 0};
     char number[16] = {};
-    if (pid_ > 0 && poll(&wait, 1, 20000) == 1 && read(ready[0], number, sizeof number - 1) > 0)
-      display_ = ":" + std::to_string(std::atoi(number));
+    char name[24];
+    if (pid_ > 0 && poll(&wait, 1, 20000) == 1 && read(ready[0], number, sizeof number - 1) > 0 &&
+        std::snprintf(name, sizeof name, ":%d", std::atoi(number)) > 0)
+      display_ = name;
     close(ready[0]);
   }
   ~BareXServer() {
