@@ -1,6 +1,9 @@
 # Run after each build of a test program (tests/CMakeLists.txt): lists its GoogleTest suites and
 # writes one ctest entry for each, "AREA: SUITE", which runs that suite's tests.
-#   cmake -D TEST_EXECUTABLE=... -D AREA=... -D WORKING_DIRECTORY=... -D OUTPUT=... -P suites.cmake
+#   cmake -D TEST_EXECUTABLE=... -D AREA=... -D WORKING_DIRECTORY=... -D SUPPRESSIONS=... -D OUTPUT=...
+#     -P suites.cmake
+# Each entry runs with GoogleTest's brief output (only what failed) and LeakSanitizer's
+# suppressions of system libraries' leaks (tests/leaks.supp), which the programs it starts keep.
 execute_process(COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
   OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 60)
 if(NOT result EQUAL 0)
@@ -18,7 +21,8 @@ foreach(line IN LISTS lines)
     string(APPEND entries
       "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${CMAKE_MATCH_1}.*]==])\n"
       "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
-      " TIMEOUT 1200 ENVIRONMENT GTEST_BRIEF=1 SKIP_REGULAR_EXPRESSION [==[${all_skipped}]==])\n")
+      " TIMEOUT 1200 ENVIRONMENT [==[GTEST_BRIEF=1;LSAN_OPTIONS=suppressions=${SUPPRESSIONS}:print_suppressions=0]==]"
+      " SKIP_REGULAR_EXPRESSION [==[${all_skipped}]==])\n")
   endif()
 endforeach()
 file(WRITE "${OUTPUT}" "${entries}")

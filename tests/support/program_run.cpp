@@ -38,7 +38,7 @@ ProgramResult runProgram(const std::string& binary, const std::vector<std::strin
     if (chdir(dir.c_str()) != 0) _exit(127);
     if (!std::freopen(outPath.c_str(), "w", stdout) || !std::freopen(errPath.c_str(), "w", stderr)) _exit(127);
     std::vector<std::string> envStrings;
-    for (const char* keep : {"PATH", "HOME", "TMPDIR"})
+    for (const char* keep : {"PATH", "HOME", "TMPDIR", "LSAN_OPTIONS"})
       if (const char* v = std::getenv(keep)) envStrings.push_back(std::string(keep) + "=" + v);
     envStrings.push_back("XDG_DATA_HOME=" + dir + "/.xdg");
     for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);

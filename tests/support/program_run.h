@@ -12,7 +12,8 @@ struct ProgramResult {
   std::string err;
 };
 
-// Runs binary with args in dir. The environment starts clean (PATH and HOME kept) plus env.
+// Runs binary with args in dir. The environment starts clean (PATH, HOME, TMPDIR and
+// LSAN_OPTIONS kept) plus env.
 ProgramResult runProgram(const std::string& binary, const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& env, const std::string& dir);
 
