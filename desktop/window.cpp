@@ -443,7 +443,12 @@ bool windowOpen(int scale, bool fullscreen, std::string& error, const WindowLook
   }
   showCursorForMode();
   win->mailbox.repaint();  // black until the first picture
-  win->presenter = std::thread(win->renderer != nullptr ? presentWithRenderer : presentToSurface);
+  // SDL keeps state of its own (its error message) for each thread that calls it, and frees it
+  // itself only for threads it made.
+  win->presenter = std::thread([present = win->renderer != nullptr ? presentWithRenderer : presentToSurface] {
+    present();
+    SDL_TLSCleanup();
+  });
   machineSubscribe(&windowFrontEnd);
   return true;
 }
