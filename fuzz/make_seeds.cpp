@@ -1,7 +1,8 @@
 // tcgame-fuzz-seeds DATASET OUT: the seed corpus of every fuzz target, made from the built data
 // set: its files as they are, each picture once more with a raw BODY, a best-times file, a few
-// key scripts and settings files, and the dictionary of chunk tags the picture and mission loaders search for.
-// Writes OUT/<target>/<seed> and OUT/chunks.dict.
+// key scripts and settings files, three missions as Tiled maps, the dictionary of chunk tags the
+// picture and mission loaders search for and that of a Tiled map's words.
+// Writes OUT/<target>/<seed>, OUT/chunks.dict and OUT/tmx.dict.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "kit/common.h"
 #include "kit/formats.h"
+#include "kit/tmx.h"
 
 namespace {
 
@@ -32,6 +34,33 @@ void rawPictureSeed(const fs::path& dataset, const fs::path& out, const std::str
   const tcdata::Picture picture = tcdata::readPicture(tcdata::readFile((dataset / file).string()), file, issues);
   issues.throwIfErrors();
   put(out, "picture", "raw-" + file, tcdata::writePicture(picture, false));
+}
+
+// A mission of the set as a Tiled map (the tile names are not in the built set).
+void tmxSeed(const fs::path& dataset, const fs::path& out, int n) {
+  tcdata::Issues issues;
+  const std::string name = "mapl" + std::to_string(n);
+  const tcdata::Mission m = tcdata::readMission(tcdata::readFile((dataset / name).string()), name, issues);
+  const tcdata::SpriteBank blocks =
+      tcdata::readSpriteBank(tcdata::readFile((dataset / "blocks.spr").string()), "blocks.spr", issues);
+  issues.throwIfErrors();
+  put(out, "tmx", name + ".tmx",
+      bytesOf(tcdata::missionToTmx(m, static_cast<int>(blocks.sprites.size()), {}, name + "-blocks.png")));
+}
+
+// The words of a Tiled map and of the script language, as libFuzzer's dictionary entries.
+void tmxDictionary(const fs::path& out) {
+  std::string entries;
+  for (const char* word : {"<object ", "</object>", "<property ", "<properties>", "</properties>", "<point/>",
+                           "type=\"target\"", "type=\"gun\"", "type=\"hangar\"", "type=\"int\"", "type=\"bool\"",
+                           "name=\"script\"", "name=\"cells\"", "name=\"cell-hp\"", "name=\"linked\"", "value=\"",
+                           "width=\"", "height=\"", "x=\"", "y=\"", "<tileset ", "<layer ", "<data encoding=\"csv\">",
+                           "<objectgroup ", "move ", "jump ", "fire ", "turn cw ", "byte ", "hold", "stop", "&#10;"}) {
+    entries += '"';
+    for (const char* c = word; *c; ++c) entries += *c == '"' ? std::string("\\\"") : std::string(1, *c);
+    entries += "\"\n";
+  }
+  tcdata::writeFile((out / "tmx.dict").string(), bytesOf(entries));
 }
 
 void keyScriptSeeds(const fs::path& out) {
@@ -75,6 +104,7 @@ int main(int argc, char** argv) {
     copySeed(dataset, out, "title_picture", "intro.pak");
     copySeed(dataset, out, "title_palette", "intro.dac");
     for (int n = 1; n <= 10; ++n) copySeed(dataset, out, "mission", "mapl" + std::to_string(n));
+    for (int n : {1, 5, 10}) tmxSeed(dataset, out, n);
     copySeed(dataset, out, "cfg", "cfg");
     copySeed(dataset, out, "demo", "demo");
     put(out, "best", "times", tcdata::writeBest({412, 0, 950, 1200, 65535, 3, 0, 700, 1, 30000}));
@@ -82,6 +112,7 @@ int main(int argc, char** argv) {
     settingsFileSeeds(out);
     tcdata::writeFile((out / "chunks.dict").string(),
                       bytesOf("\"FORM\"\n\"ILBM\"\n\"BMHD\"\n\"CMAP\"\n\"BODY\"\n"));
+    tmxDictionary(out);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tcgame-fuzz-seeds: %s\n", e.what());
     return 1;

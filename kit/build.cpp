@@ -14,6 +14,7 @@
 
 #include "kit/script.h"
 #include "kit/text.h"
+#include "kit/tmx.h"
 
 namespace tcdata {
 namespace {
@@ -721,10 +722,15 @@ int buildDataSet(const std::string& src, const std::string& out, std::ostream& l
                          context.tileNames[name] = blocks;
                      }
                    }});
+  // A mission's source is its Tiled map missions/NAME.tmx where there is one, else missions/NAME.txt.
   for (int n = 1; n <= 10; ++n) {
     const std::string name = "mapl" + std::to_string(n);
-    steps.push_back({{"missions/" + name + ".txt"}, {name}, [&, name] {
-                       put(name, writeMission(compileMission(src + "/missions/" + name + ".txt", context)));
+    const bool fromMap = fileExists(src + "/missions/" + name + ".tmx");
+    const std::string source = "missions/" + name + (fromMap ? ".tmx" : ".txt");
+    steps.push_back({{source}, {name}, [&, name, source, fromMap] {
+                       const std::string path = src + "/" + source;
+                       put(name, writeMission(fromMap ? readMissionMap(path, context.blockCount, warnings)
+                                                      : compileMission(path, context)));
                      }});
   }
   steps.push_back({{"cfg.txt"}, {"cfg"}, [&] { put("cfg", writeConfig(compileConfig(src + "/cfg.txt"))); }});

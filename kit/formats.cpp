@@ -405,7 +405,7 @@ Bytes writeMission(const Mission& m) {
   put(m.shotKind);
   for (uint16_t v : m.link) putLe16(out, v);
   putTag(out, "CMAP");
-  putBe32(out, 48);
+  putBe32(out, m.paletteLength);
   for (const Rgb& c : m.palette) out.insert(out.end(), {c.r, c.g, c.b});
   for (const CellRecord& r : m.records) {
     putLe16(out, r.cell);
@@ -444,6 +444,7 @@ Mission readMission(const Bytes& file, const std::string& name, Issues& issues) 
     issues.error(at(name, kPaletteChunkOffset), "no \"CMAP\" at offset 2880");
   }
   if (cmap >= 0) {
+    if (static_cast<size_t>(cmap) + 4 <= file.size()) m.paletteLength = be32(file, cmap);
     for (size_t c = 0; c < 16; ++c) {
       const size_t p = cmap + 4 + 3 * c;
       m.palette[c] = {byteAt(p), byteAt(p + 1), byteAt(p + 2)};

@@ -79,6 +79,7 @@ struct Mission {
   std::array<int8_t, kCells> targetHp{};
   std::array<uint16_t, kCells> link{};
   std::array<Rgb, 16> palette{};
+  uint32_t paletteLength = 48;  // the CMAP chunk's length field, which the game does not read
   std::vector<CellRecord> records;
   Mission() { tile.fill(255); }
 };

@@ -1,4 +1,4 @@
-// The playtest's reference pilot: sight with a reaction time, a memory of targets, a wish for
+// The playtest's expert pilot: sight with a reaction time, a memory of targets, a wish for
 // the frame (a bonus, an enemy ahead, the next target), and a check of the wish against what it
 // foresees of the shots and enemies it saw.
 #include "kit/pilot.h"
@@ -16,20 +16,8 @@ namespace tcdata {
 
 namespace {
 
-constexpr int kShipLine = 75;  // the ship's screen line (player.y)
-constexpr int kShipSize = 16;
-constexpr int kCell = 32;
-constexpr int kViewLines = 150;
-constexpr int kTopMapY = -74;  // the view's limits over the map (the scroll's limits)
-constexpr int kBottomMapY = 928;
-constexpr int kLeftX = -1;  // the ship's limits on the screen
-constexpr int kRightX = 308;
-
 // Targets.
-constexpr int kAimOffset = 10;     // the ship's left edge within the target's column
 constexpr int kAimSlack = 2;       // close enough: the ship moves 3 pixels a frame
-constexpr int kAheadLimit = 100;   // a target further ahead than this is flown towards first
-constexpr int kShotReach = 10;     // a target whose centre is this far ahead is shot upwards
 constexpr int kPassBeyond = 30;    // in line, the ship flies this far past the target's centre
 constexpr int kGiveUpFrames = 900; // frames on one target before trying another for a while
 constexpr int kBanFrames = 300;
@@ -47,33 +35,14 @@ constexpr int kHorizon = kPlanFrames;
 constexpr int kSwerveFrames = 8;   // a swerve: another direction for this long, then the wish
 constexpr int kShotMargin = 3;     // pixels kept clear of a shot's box
 constexpr int kEnemyMargin = 8;    // and of an enemy's ram distance
-constexpr int kRamDistance = 15;
 constexpr double kQuarterTurnFrames = 12;
 constexpr int kCloseGap = 8;       // a plan passing closer than this early on is less welcome
 constexpr int kCloseFrames = 14;
 constexpr int kInvisibleSafe = 20; // invisible for at least this long: nothing can hit the ship
 
-// The eight directions clockwise from Up, as key bits, with their velocities.
-constexpr uint8_t kCompass[8] = {kKeyUp,   kKeyUp | kKeyRight,  kKeyRight, kKeyDown | kKeyRight,
-                                 kKeyDown, kKeyDown | kKeyLeft, kKeyLeft,  kKeyUp | kKeyLeft};
-constexpr int kCompassVx[8] = {0, 3, 3, 3, 0, -3, -3, -3};
-constexpr int kCompassVy[8] = {-3, -3, 0, 3, 3, 3, 0, -3};
-
-int compassIndex(uint8_t dirs) {
-  for (int i = 0; i < 8; ++i)
-    if (kCompass[i] == dirs) return i;
-  return -1;
-}
-
-int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
-int viewTop() { return static_cast<int>(scrollOffset) / 40 - 500; }  // mapY of the coming frame
-int aimX(int cell) { return kCell * ((cell - 1) % 10) + kAimOffset; }
-int centreLine(int cell) { return kCell * ((cell - 1) / 10) + kCell / 2; }
-
 // The objects of table that show in the play area (w x h: their sprites' size), as seen.
 template <typename Table>
-void lookAt(const Table& table, int w, int h, int mapY, std::vector<Pilot::Seen>& into) {
+void lookAt(const Table& table, int w, int h, int mapY, std::vector<ExpertPilot::Seen>& into) {
   into.clear();
   for (int i = 1; i <= Table::kUsable; ++i) {
     const GameObject& o = table.slot[i];
@@ -87,37 +56,49 @@ bool showsOnScreen(const GameObject& o, int w, int h) {
   return o.x > -w && o.x < 320 && o.y > -h && o.y < kViewLines;
 }
 
-Pilot::Pilot() = default;
+int compassIndex(uint8_t dirs) {
+  for (int i = 0; i < 8; ++i)
+    if (kCompass[i] == dirs) return i;
+  return -1;
+}
 
-void Pilot::look(Sight& sight) const {
+int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int viewTop() { return static_cast<int>(scrollOffset) / 40 - 500; }
+int aimX(int cell) { return kCell * ((cell - 1) % 10) + kAimOffset; }
+int centreLine(int cell) { return kCell * ((cell - 1) / 10) + kCell / 2; }
+
+void ExpertPilot::look(Sight& sight) const {
   sight.mapY = viewTop();
-  sight.standing.clear();
   lookAt(enemyShots, kShotSprite, kShotSprite, sight.mapY, sight.shots);
   lookAt(enemies, kObjectSprite, kObjectSprite, sight.mapY, sight.enemies);
   lookAt(bonuses, kObjectSprite, kObjectSprite, sight.mapY, sight.bonuses);
-  sight.firstRow = std::max(0, floorDiv(sight.mapY, kCell));
-  sight.lastRow = std::min(31, floorDiv(sight.mapY + kViewLines - 1, kCell));
-  for (int r = sight.firstRow; r <= sight.lastRow; ++r) {
+  sight.targets.look(sight.mapY);
+}
+
+void TargetsInView::look(int mapY) {
+  standing.clear();
+  firstRow = std::max(0, floorDiv(mapY, kCell));
+  lastRow = std::min(31, floorDiv(mapY + kViewLines - 1, kCell));
+  for (int r = firstRow; r <= lastRow; ++r) {
     for (int k = 0; k < 10; ++k) {
       const int c = 10 * r + k + 1;
-      if (mapTargetLink[c] != 0 || mapTargetHp[c] > 0) sight.standing.push_back(c);
+      if (mapTargetLink[c] != 0 || mapTargetHp[c] > 0) standing.push_back(c);
     }
   }
 }
 
-void Pilot::remember(const Sight& sight) {
-  for (int r = sight.firstRow; r <= sight.lastRow; ++r)
+void TargetMemory::remember(const TargetsInView& view) {
+  for (int r = view.firstRow; r <= view.lastRow; ++r)
     for (int k = 0; k < 10; ++k) known_[10 * r + k + 1] = false;
-  for (int c : sight.standing) known_[c] = true;
+  for (int c : view.standing) known_[c] = true;
 }
 
-int Pilot::chooseGoal() const {
-  const int x = player.x;
-  const int ship = viewTop() + kShipLine;
+int TargetMemory::nearest(int x, int mapY, int banned) const {
+  const int ship = mapY + kShipLine;
   int best = 0;
   long bestCost = 0;
   for (int c = 1; c <= kMapCells; ++c) {
-    if (!known_[c] || c == bannedCell_) continue;
+    if (!known_[c] || c == banned) continue;
     const int centre = centreLine(c);
     long vertical = 0;
     if (centre < ship - kAheadLimit) vertical = ship - kAheadLimit - centre;
@@ -128,21 +109,21 @@ int Pilot::chooseGoal() const {
       bestCost = cost;
     }
   }
-  if (best == 0 && bannedCell_ != 0 && known_[bannedCell_]) best = bannedCell_;
+  if (best == 0 && banned != 0 && known_[banned]) best = banned;
   return best;
 }
 
 // Flies to the chosen target, lines the ship up with its column and fires along it; with no
 // target known, flies up the map (and back down once the top is reached).
-Pilot::Wish Pilot::targetWish() {
+ExpertPilot::Wish ExpertPilot::targetWish() {
   if (bannedFrames_ > 0 && --bannedFrames_ == 0) bannedCell_ = 0;
-  if (goal_ == 0 || !known_[goal_]) {
-    goal_ = chooseGoal();
+  if (goal_ == 0 || !targets_.knows(goal_)) {
+    goal_ = targets_.nearest(player.x, viewTop(), bannedCell_);
     framesOnGoal_ = 0;
   } else if (++framesOnGoal_ > kGiveUpFrames) {
     bannedCell_ = goal_;
     bannedFrames_ = kBanFrames;
-    goal_ = chooseGoal();
+    goal_ = targets_.nearest(player.x, viewTop(), bannedCell_);
     framesOnGoal_ = 0;
   }
   Wish w;
@@ -170,7 +151,7 @@ Pilot::Wish Pilot::targetWish() {
       const int row = line >= -15 ? (line + 16) / 32 : -1;
       const int column = player.x / kCell;
       for (int k = 0; k < 10 && row >= 0 && row <= 31 && !w.fire; ++k)
-        w.fire = ((dx > 0 && k > column) || (dx < 0 && k < column)) && known_[10 * row + k + 1];
+        w.fire = ((dx > 0 && k > column) || (dx < 0 && k < column)) && targets_.knows(10 * row + k + 1);
     }
   } else {
     // In line: pass over the target and back, shooting ahead, so that the ship never hovers
@@ -184,7 +165,7 @@ Pilot::Wish Pilot::targetWish() {
 }
 
 // Goes for a bonus it can reach: up (or down) towards its line while closing in from the side.
-bool Pilot::bonusWish(const Sight& sight, Wish& w) const {
+bool ExpertPilot::bonusWish(const Sight& sight, Wish& w) const {
   const int top = viewTop();
   const int age = kReactionFrames;
   int bestDistance = 0;
@@ -213,7 +194,7 @@ bool Pilot::bonusWish(const Sight& sight, Wish& w) const {
 }
 
 // Lines the ship up below the nearest enemy ahead and fires up at it.
-bool Pilot::huntWish(const Sight& sight, Wish& w) const {
+bool ExpertPilot::huntWish(const Sight& sight, Wish& w) const {
   const int top = viewTop();
   const int age = kReactionFrames;
   bool found = false;
@@ -238,7 +219,7 @@ bool Pilot::huntWish(const Sight& sight, Wish& w) const {
   return true;
 }
 
-Pilot::Wish Pilot::wish(const Sight& sight) {
+ExpertPilot::Wish ExpertPilot::wish(const Sight& sight) {
   Wish target = targetWish();  // keeps the goal up to date every frame
   Wish w;
   if (bonusWish(sight, w) || huntWish(sight, w)) return w;
@@ -248,7 +229,7 @@ Pilot::Wish Pilot::wish(const Sight& sight) {
 // Where each enemy seen may be t frames after the sight (t = 0..kForesight): flying straight on,
 // or swinging round either way as the scripts' turns do (a quarter turn in about
 // kQuarterTurnFrames frames). Three paths an enemy.
-std::vector<Pilot::Path> Pilot::foreseeEnemies(const Sight& sight) {
+std::vector<ExpertPilot::Path> ExpertPilot::foreseeEnemies(const Sight& sight) {
   std::vector<Path> paths;
   for (const Seen& o : sight.enemies) {
     for (const double side : {0.0, 1.0, -1.0}) {
@@ -272,7 +253,7 @@ std::vector<Pilot::Path> Pilot::foreseeEnemies(const Sight& sight) {
 // horizon. Each frame the ship would be hit (by a shot flown on straight, or by an enemy on any of
 // its paths) costs the more the sooner it comes; then turning away from the wish, a swerve, a
 // change of direction, and passing close to a shot.
-long Pilot::planCost(const Sight& sight, const std::vector<Path>& enemyPaths, int first, int swerve,
+long ExpertPilot::planCost(const Sight& sight, const std::vector<Path>& enemyPaths, int first, int swerve,
                      int want) const {
   int sx = player.x, mapY = viewTop();
   long exposure = 0;
@@ -313,7 +294,7 @@ long Pilot::planCost(const Sight& sight, const std::vector<Path>& enemyPaths, in
 // The direction to fly: the wished one when what the pilot saw leaves it clear for the coming
 // frames, else the nearest direction (or a short swerve before the wish) that is clear, else the
 // one least exposed.
-uint8_t Pilot::safeDirection(const Sight& sight, uint8_t wanted) const {
+uint8_t ExpertPilot::safeDirection(const Sight& sight, uint8_t wanted) const {
   if (shipVisible == 0 && invisTimer > kInvisibleSafe) return wanted;
   const int want = compassIndex(wanted);
   const std::vector<Path> enemyPaths = foreseeEnemies(sight);
@@ -334,20 +315,22 @@ uint8_t Pilot::safeDirection(const Sight& sight, uint8_t wanted) const {
   return kCompass[bestDir];
 }
 
-uint8_t Pilot::nextKeys() {
+uint8_t ExpertPilot::nextKeys() {
   look(sights_[seen_ % kReactionFrames]);
   ++seen_;
   // The oldest page kept is the one the pilot reacts to now; before it has seen that many, it has
   // seen nothing yet.
   static const Sight kNothing;
   const Sight& sight = seen_ < kReactionFrames ? kNothing : sights_[seen_ % kReactionFrames];
-  remember(sight);
+  targets_.remember(sight.targets);
   const Wish w = wish(sight);
   const uint8_t dirs = safeDirection(sight, w.dirs);
   const bool fire = dirs == w.dirs ? w.fire : (dirs & (kKeyUp | kKeyDown)) != 0;
+  return keysFor(dirs, fire);
+}
+
+uint8_t keysFor(uint8_t dirs, bool fire) {
   uint8_t keys = static_cast<uint8_t>(dirs | (fire ? kKeySpace : 0));
-  // The player step applies a direction only when the key byte changes; when the byte asked for
-  // equals the last one but the ship flies elsewhere (as at a mission's start), change the Fire bit.
   const int i = compassIndex(dirs);
   if (keys == lastKeys && (player.vx != kCompassVx[i] || player.vy != kCompassVy[i])) keys ^= kKeySpace;
   return keys;

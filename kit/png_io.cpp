@@ -136,4 +136,23 @@ void writeRgbPng(const std::string& path, const RgbImage& img) {
   writeImage(path, image, img.pixels.data(), nullptr);
 }
 
+RgbImage readRgbPng(const std::string& path, Rgb background) {
+  const Bytes file = readFile(path);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) {
+    throw Error(path + ": cannot read the PNG: " + image.message);
+  }
+  image.format = PNG_FORMAT_RGB;
+  RgbImage out(static_cast<int>(image.width), static_cast<int>(image.height));
+  static_assert(sizeof(Rgb) == 3, "an RgbImage row is the PNG's RGB row");
+  png_color ground{background.r, background.g, background.b};
+  if (!png_image_finish_read(&image, &ground, out.pixels.data(), 0, nullptr)) {
+    const std::string why = image.message;
+    png_image_free(&image);
+    throw Error(path + ": cannot read the PNG: " + why);
+  }
+  return out;
+}
+
 }  // namespace tcdata

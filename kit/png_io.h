@@ -34,5 +34,7 @@ struct RgbImage {
 };
 
 void writeRgbPng(const std::string& path, const RgbImage& image);
+// Reads any PNG as RGB, its transparent pixels laid over background.
+RgbImage readRgbPng(const std::string& path, Rgb background);
 
 }  // namespace tcdata

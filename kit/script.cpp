@@ -184,6 +184,92 @@ std::vector<std::string> listScript(const CellRowBytes& row) {
   return out;
 }
 
+namespace {
+
+// One op of a row as script text: its length and text, or an empty text when no op spells its
+// bytes exactly (a jump's text is filled in once the labels are known).
+struct SourceOp {
+  int at = 0, length = 1;
+  std::string text;
+  bool jump = false;
+};
+
+SourceOp sourceOp(const CellRowBytes& row, int p) {
+  SourceOp s{p, 1, "", false};
+  const int8_t op = sb(row, p);
+  auto has = [&](int n) { return p + n - 1 < kScriptEnd; };
+  if (op > 0 && has(3)) {
+    s = {p, 3, "move " + std::to_string(op) + " " + signedText(sb(row, p + 1)) + " " + signedText(sb(row, p + 2))};
+  } else if (op == kOpHold) {
+    s.text = "hold";
+  } else if (op == kOpStop) {
+    s.text = "stop";
+  } else if (op == kOpJump && has(2)) {
+    s = {p, 2, "", true};
+  } else if (op == kOpFire && has(4)) {
+    s.length = 4;
+    const uint8_t pattern = row[p + 1];
+    const int8_t speed = sb(row, p + 2), delay = sb(row, p + 3);
+    if (delay >= 0 && pattern == 0 && speed == 0) s.text = "fire aimed delay " + signedText(delay);
+    if (delay >= 0 && pattern != 0) {
+      s.text = "fire " + directionList(pattern) + " speed " + signedText(speed) + " delay " + signedText(delay);
+    }
+  } else if ((op == kOpTurnCw || op == kOpTurnCcw) && has(5)) {
+    s.length = 5;
+    const int8_t rate = sb(row, p + 3), duration = sb(row, p + 4);
+    if (rate > 0 && (duration > 0 || duration == kForever)) {
+      s.text = std::string("turn ") + (op == kOpTurnCw ? "cw " : "ccw ") + signedText(sb(row, p + 1)) + " " +
+               signedText(sb(row, p + 2)) + " rate " + signedText(rate) +
+               (duration == kForever ? std::string(" forever") : " for " + signedText(duration));
+    }
+  }
+  return s;  // an op cut off by the end of the row is left to `byte` lines
+}
+
+std::string byteText(const CellRowBytes& row, int at, int length) {
+  std::string text = "byte";
+  for (int q = at; q < at + length; ++q) {
+    text += ' ';
+    text += std::to_string(row[q]);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string scriptSource(const CellRowBytes& row) {
+  int end = kScriptEnd;  // bytes from `end` on are 0, as compileScript pads them
+  while (end > kScriptStart && row[end - 1] == 0) --end;
+  std::vector<SourceOp> ops;
+  for (int p = kScriptStart; p < end;) {
+    ops.push_back(sourceOp(row, p));
+    p += ops.back().length;
+  }
+  std::set<int> starts;
+  for (const SourceOp& s : ops) starts.insert(s.at);
+  const int last = ops.empty() ? kScriptStart : ops.back().at + ops.back().length;
+  starts.insert(last);
+  std::set<int> labels;
+  for (SourceOp& s : ops) {
+    if (!s.jump) continue;
+    const int target = row[s.at + 1];
+    if (starts.count(target)) {
+      s.text = "jump at" + std::to_string(target);
+      labels.insert(target);
+    }
+  }
+  std::string text;
+  for (const SourceOp& s : ops) {
+    if (labels.count(s.at)) text += "at" + std::to_string(s.at) + ":\n";
+    text += "  " + (s.text.empty() ? byteText(row, s.at, s.length) : s.text) + "\n";
+  }
+  if (labels.count(last)) text += "at" + std::to_string(last) + ":\n";
+  // The zeros after the last op read as a hold; say so where there is room for one.
+  const bool ends = !ops.empty() && (ops.back().text == "hold" || ops.back().text == "stop");
+  if (last < kScriptEnd && !ends) text += "  hold\n";
+  return text;
+}
+
 std::array<uint8_t, 38> compileScript(const std::vector<ScriptLine>& lines, const std::string& where) {
   struct Pending {
     int line, at;
@@ -246,8 +332,12 @@ std::array<uint8_t, 38> compileScript(const std::vector<ScriptLine>& lines, cons
       }
       bytes.insert(bytes.end(), {uint8_t(way == "cw" ? kOpTurnCw : kOpTurnCcw), uint8_t(vx), uint8_t(vy),
                                  uint8_t(rate), uint8_t(duration)});
+    } else if (op == "byte") {
+      // Bytes as they stand: what the other ops cannot spell (an exported row keeps every byte).
+      do bytes.push_back(static_cast<uint8_t>(r.number("byte", -128, 255)));
+      while (!r.done());
     } else {
-      throw Error(at + "unknown op '" + op + "' (move hold jump fire turn stop, or a label 'name:')");
+      throw Error(at + "unknown op '" + op + "' (move hold jump fire turn stop byte, or a label 'name:')");
     }
     r.end();
     if (bytes.size() > 38) throw Error(at + "the script is longer than the 38 bytes a cell record holds");

@@ -44,4 +44,8 @@ struct ScriptLine {
 };
 std::array<uint8_t, 38> compileScript(const std::vector<ScriptLine>& lines, const std::string& where);
 
+// Script text that compileScript turns back into exactly bytes 2..39 of row: the ops where they
+// spell the bytes, `byte` lines where none does, labels "atN:" at the places jumps go to.
+std::string scriptSource(const CellRowBytes& row);
+
 }  // namespace tcdata

@@ -76,14 +76,15 @@ void drawSpritePixels(RgbImage& img, const Sprite& s, int x, int y, const std::a
   }
 }
 
-// The game's blit of a block into a map image: masked pixels take the colour, others OR it in.
-void blitBlock(std::vector<uint8_t>& map, const Sprite& s, int x, int y) {
+// The game's blit of a block into an image of colour indices (width x height): masked pixels take
+// the colour, others OR it in.
+void blitBlock(std::vector<uint8_t>& map, int width, int height, const Sprite& s, int x, int y) {
   for (int r = 0; r < s.height; ++r) {
     for (int c = 0; c < s.pixelWidth(); ++c) {
       const int px = x + c, py = y + r;
-      if (px < 0 || px >= 320 || py < 0 || py >= 1024) continue;
+      if (px < 0 || px >= width || py < 0 || py >= height) continue;
       const size_t i = static_cast<size_t>(r) * s.pixelWidth() + c;
-      uint8_t& p = map[static_cast<size_t>(py) * 320 + px];
+      uint8_t& p = map[static_cast<size_t>(py) * width + px];
       p = s.mask[i] ? s.colour[i] : static_cast<uint8_t>(p | s.colour[i]);
     }
   }
@@ -192,6 +193,12 @@ RgbImage renderTitlePalette(const std::array<Rgb, 256>& palette) {
   return img;
 }
 
+std::vector<uint8_t> blockCell(const Sprite& block) {
+  std::vector<uint8_t> cell(32 * 32, 0);
+  if (block.valid) blitBlock(cell, 32, 32, block, 0, 0);
+  return cell;
+}
+
 RgbImage renderMission(const Mission& m, const SpriteBank* blocks) {
   std::vector<uint8_t> map(320 * 1024, 0);
   RgbImage img(320, 1024);
@@ -199,7 +206,7 @@ RgbImage renderMission(const Mission& m, const SpriteBank* blocks) {
     const int x = 32 * (c % 10), y = 32 * (c / 10);
     const uint8_t t = m.tile[c];
     if (t == 255) continue;
-    if (blocks && t < blocks->sprites.size() && blocks->sprites[t].valid) blitBlock(map, blocks->sprites[t], x, y);
+    if (blocks && t < blocks->sprites.size() && blocks->sprites[t].valid) blitBlock(map, 320, 1024, blocks->sprites[t], x, y);
   }
   for (int y = 0; y < 1024; ++y) {
     for (int x = 0; x < 320; ++x) img.set(x, y, m.palette[map[y * 320 + x]]);
@@ -307,17 +314,6 @@ std::string directoryOf(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-// A file beside `path` whose name matches without regard to case, or "".
-std::string besideFile(const std::string& path, const std::string& name) {
-  try {
-    const auto files = listDataFiles(directoryOf(path));
-    auto it = files.find(name);
-    return it == files.end() ? "" : it->second;
-  } catch (const Error&) {
-    return "";
-  }
-}
-
 // The colours for the sprite bank `file`: the first mission's beside it, else defaultColours().
 std::array<Rgb, 16> spriteColours(const std::string& file) {
   const std::string map = besideFile(file, "mapl1");
@@ -327,6 +323,16 @@ std::array<Rgb, 16> spriteColours(const std::string& file) {
 }
 
 }  // namespace
+
+std::string besideFile(const std::string& path, const std::string& name) {
+  try {
+    const auto files = listDataFiles(directoryOf(path));
+    auto it = files.find(name);
+    return it == files.end() ? "" : it->second;
+  } catch (const Error&) {
+    return "";
+  }
+}
 
 IndexedImage renderIcon(const SpriteBank& bank, int index, const std::array<Rgb, 16>& colours, int size) {
   constexpr uint8_t kClear = 16;
@@ -376,10 +382,15 @@ int writeIcon(const std::string& ships, int size, const std::string& outPng, std
   return 0;
 }
 
-int showFile(const std::string& file, const std::string& outPng, std::ostream& out, std::ostream& err) {
+int showFile(const std::string& file, const std::string& outPng, std::ostream& out, std::ostream& err,
+             const std::array<Rgb, 16>* colours) {
   const std::string kind = fileKind(file);
   if (kind.empty()) {
     err << "tcdata: " << file << ": unknown kind of data file (by its name)\n";
+    return 1;
+  }
+  if (colours != nullptr && kind != "spr" && kind != "vzk" && kind != "mapl") {
+    err << "tcdata: " << file << ": only sprite banks, 16-colour pictures and missions have other colours to show\n";
     return 1;
   }
   const Bytes data = readFile(file);
@@ -388,11 +399,13 @@ int showFile(const std::string& file, const std::string& outPng, std::ostream& o
   Issues issues;
   std::optional<RgbImage> image;
   if (kind == "spr") {
-    image = renderSpriteBank(readSpriteBank(data, name, issues), spriteColours(file));
+    image = renderSpriteBank(readSpriteBank(data, name, issues), colours ? *colours : spriteColours(file));
   } else if (kind == "fnt") {
     image = renderFont(readFont(data, name, issues));
   } else if (kind == "vzk") {
-    image = renderPicture(readPicture(data, name, issues));
+    Picture picture = readPicture(data, name, issues);
+    if (colours != nullptr) picture.palette = *colours;
+    image = renderPicture(picture);
   } else if (kind == "pak") {
     std::array<Rgb, 256> palette;
     for (int e = 0; e < 256; ++e) palette[e] = {uint8_t(e), uint8_t(e), uint8_t(e)};
@@ -407,8 +420,9 @@ int showFile(const std::string& file, const std::string& outPng, std::ostream& o
   } else if (kind == "dac") {
     image = renderTitlePalette(readTitleDac(data, name, issues));
   } else if (kind == "mapl") {
-    const Mission m = readMission(data, name, issues);
+    Mission m = readMission(data, name, issues);
     checkMissionRules(m, name, issues);
+    if (colours != nullptr) m.palette = *colours;
     const std::string blocksPath = besideFile(file, "blocks.spr");
     std::optional<SpriteBank> blocks;
     if (!blocksPath.empty()) {

@@ -18,6 +18,8 @@ RgbImage renderFont(const Font& font);
 RgbImage renderPicture(const Picture& picture);
 RgbImage renderTitle(const std::vector<uint8_t>& pixels, const std::array<Rgb, 256>& palette);
 RgbImage renderTitlePalette(const std::array<Rgb, 256>& palette);
+// A block as a map cell of its own shows it: 32 x 32 colour indices (a wider block is cut off).
+std::vector<uint8_t> blockCell(const Sprite& block);
 // Draws the map with blocks (or grey cells where blocks is null) and marks what the cells do.
 RgbImage renderMission(const Mission& mission, const SpriteBank* blocks);
 void describeMission(const Mission& mission, std::ostream& out);
@@ -39,7 +41,13 @@ IndexedImage renderIcon(const SpriteBank& bank, int index, const std::array<Rgb,
 // size x size PNG icon; returns the exit code, errors on err.
 int writeIcon(const std::string& ships, int size, const std::string& outPng, std::ostream& err);
 
+// The file `name` (any case) in the directory of path, or "" when there is none.
+std::string besideFile(const std::string& path, const std::string& name);
+
 // Shows FILE: writes the PNG to outPng (or prints text); returns the exit code, errors on err.
-int showFile(const std::string& file, const std::string& outPng, std::ostream& out, std::ostream& err);
+// colours, when given, replace the palette a sprite bank, a picture or a mission is drawn in (the
+// EGA path's colours, for `tcdata show --ega`).
+int showFile(const std::string& file, const std::string& outPng, std::ostream& out, std::ostream& err,
+             const std::array<Rgb, 16>* colours = nullptr);
 
 }  // namespace tcdata

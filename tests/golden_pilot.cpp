@@ -1,5 +1,5 @@
 // tcgame-golden-pilot N KEYS: makes the recorded play of mission N for its golden run. KEYS holds
-// the key byte of every frame the data kit's reference pilot played of the mission (`tcdata
+// the key byte of every frame the data kit's playtest pilot played of the mission (`tcdata
 // playtest DIR N --keys KEYS`). The keys are played again in this process, which gives the retrace
 // of every frame (a frame with a tone sweep takes several); they become the key events of a key
 // script, each frame's keys arriving in the wait before that frame. The program then plays the

@@ -36,7 +36,7 @@ TEST_P(GoldenRun, ReplaysTheRecordedPlayExactly) {
     EXPECT_EQ(now.captures[i].hash, golden.captures[i].hash) << "the picture at retrace " << golden.captures[i].retrace;
 }
 
-// The playtest plays the program's own game: the reference pilot's play of each mission in the
+// The playtest plays the program's own game: the playtest pilot's play of each mission in the
 // data kit's process, given to the real program as key events, is the same game page for page
 // (every field of the trace but the clock and the keys to come, and the same number of retraces
 // from the first page of play: pick-ups' tone sweeps make frames of several retraces), and the

@@ -194,6 +194,31 @@ TEST(KitNetpbm, IlbmtoppmDecodesTheKitsPictureToTheSourceImage) {
   }
 }
 
+// show --ega: every pixel in the colour the EGA path gives its number (the title's palette
+// registers), whatever the picture's own palette; a file with no colour numbers is refused.
+TEST(KitProgram, ShowEgaDrawsEachColourNumberInTheEgaPathsColour) {
+  const std::array<uint32_t, 16> ega = {0x000000, 0x000000, 0x555555, 0xFF5555, 0x555555, 0x5555FF, 0x00AAAA, 0xFFFFFF,
+                                        0x55FFFF, 0x0000AA, 0x000000, 0x000000, 0x555555, 0xAA0000, 0xFFFF55, 0xAA0000};
+  TempDir dir;
+  const tcdata::Picture pic = netpbmTestPicture();
+  tcdata::writeFile(dir.file("p.vzk"), tcdata::writePicture(pic));
+  auto r = kitfixture::run(std::string(TCDATA_BINARY) + " show " + dir.file("p.vzk") + " --ega -o " + dir.file("e.png"));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  ASSERT_EQ(kitfixture::run("pngtopnm " + dir.file("e.png") + " > " + dir.file("e.ppm")).exitCode, 0);
+  int w = 0, h = 0;
+  const auto px = readPpm(dir.file("e.ppm"), w, h);
+  ASSERT_EQ(w, 320);
+  ASSERT_GE(px.size(), pic.pixels.size());  // the picture, then its palette below it
+  for (size_t i = 0; i < pic.pixels.size(); ++i) {
+    const uint32_t c = ega[pic.pixels[i]];
+    ASSERT_EQ(px[i], (tcdata::Rgb{uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)})) << "pixel " << i % 320 << "," << i / 320;
+  }
+  tcdata::writeFile(dir.file("cfg"), {1, 10, 3});
+  r = kitfixture::run(std::string(TCDATA_BINARY) + " show " + dir.file("cfg") + " --ega");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.output.find("only sprite banks, 16-colour pictures and missions"), std::string::npos) << r.output;
+}
+
 TEST(KitNetpbm, PicturesWrittenByPpmtoilbmReadCorrectly) {
   TempDir dir;
   const tcdata::Picture pic = netpbmTestPicture();

@@ -1,4 +1,4 @@
-// The endless build: the reference pilot of the data kit plays the hardest mission of the built
+// The endless build: the playtest pilot of the data kit plays the hardest mission of the built
 // free data set, is hit, and never loses a ship from the count.
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -28,9 +28,10 @@ std::string missionFixture(const tcdata::Mission& mission) {
   return dir;
 }
 
-tcdata::MissionReport play(const std::string& dir, int frameLimit = tcdata::kPlaytestFrameLimit) {
+tcdata::MissionReport play(const std::string& dir, int frameLimit = tcdata::kPlaytestFrameLimit,
+                           const tcdata::PilotChoice& pilot = {}) {
   EXPECT_EQ(chdir(dir.c_str()), 0);
-  return tcdata::playtestMission(1, false, frameLimit);
+  return tcdata::playtestMission(1, false, frameLimit, pilot);
 }
 
 TEST(PlaytestFixture, ATargetInTheLineOfFireFallsToTheFirstShot) {
@@ -57,7 +58,8 @@ TEST(PlaytestFixture, HitsFromAGunOnThePathAreCountedAsTheGameCountsShips) {
     m.shotKind[cell - 1] = 2;
     m.aimed[cell - 1] = 1;
   }
-  const tcdata::MissionReport r = play(missionFixture(m), 3000);
+  // The expert pilot: it is never hit twice in one frame, which the count below could not tell.
+  const tcdata::MissionReport r = play(missionFixture(m), 3000, {tcdata::PilotKind::expert, 1});
   EXPECT_GT(r.shotHits, 0);
   EXPECT_EQ(r.rams, 0) << "no enemies in this mission";
   EXPECT_GT(r.shotsPeak, 0);
@@ -67,7 +69,7 @@ TEST(PlaytestFixture, HitsFromAGunOnThePathAreCountedAsTheGameCountsShips) {
   EXPECT_EQ(r.shotHits, 20 - ships + 20 * r.creditsUsed);
 }
 
-TEST(PlaytestFixture, TheSameDataSetPlaysTheSameGame) {
+TEST(PlaytestFixture, TheSameSeedPlaysTheSameGameAndAnotherSeedAnother) {
   tcdata::Mission m;
   m.targetHp[kShipStartCell - 1 - 60] = 5;
   m.shotDirs[kShipStartCell - 1 - 60] = 0xFF;
@@ -77,72 +79,103 @@ TEST(PlaytestFixture, TheSameDataSetPlaysTheSameGame) {
   const tcdata::MissionReport a = play(dir), b = play(dir);
   EXPECT_EQ(a.keys, b.keys);
   EXPECT_EQ(a.shotHits, b.shotHits);
+  // Another seed is another person: the same mission, played otherwise.
+  const tcdata::MissionReport other =
+      tcdata::playtestMission(1, false, tcdata::kPlaytestFrameLimit, {tcdata::PilotKind::person, 2});
+  EXPECT_NE(other.keys, a.keys);
+  const tcdata::MissionReport expert =
+      tcdata::playtestMission(1, false, tcdata::kPlaytestFrameLimit, {tcdata::PilotKind::expert, 1});
+  EXPECT_NE(expert.keys, a.keys);
 }
 
-// The built set: every mission won by the pilot along the curve its README promises.
+// The built set, played by the person-like pilot with five seeds: every mission won along the
+// curve its README promises.
 class BuiltDataSet : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_EQ(chdir(kDataSet.c_str()), 0) << "no built data set in " << kDataSet;
-    for (int n = 1; n <= 10; ++n) reports_.push_back(tcdata::playtestMission(n));
     tcdata::Issues issues;
     const tcdata::Config c = tcdata::readConfig(tcdata::readFile("cfg"), "cfg", issues);
     cfg_ = {c.firstMission, c.lastMission, c.credits};
-    game_ = tcdata::playtestGame(cfg_);
+    result_ = tcdata::runPlaytest({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, tcdata::PilotKind::person, tcdata::kDefaultSeeds,
+                                  true, cfg_);
+    std::ostringstream table;
+    tcdata::printPlaytest(result_, cfg_, table);
+    table_ = table.str();
   }
-  static std::vector<tcdata::MissionReport> reports_;
+  static int lost(const tcdata::MissionReport& r) { return r.shipsLost(); }
+  static int credits(const tcdata::MissionReport& r) { return r.creditsUsed; }
+  static int time(const tcdata::MissionReport& r) { return r.timePoints; }
+  static tcdata::PlaytestResult result_;
   static std::array<int, 3> cfg_;
-  static tcdata::GameReport game_;
+  static std::string table_;
 };
-std::vector<tcdata::MissionReport> BuiltDataSet::reports_;
+tcdata::PlaytestResult BuiltDataSet::result_;
 std::array<int, 3> BuiltDataSet::cfg_;
-tcdata::GameReport BuiltDataSet::game_;
+std::string BuiltDataSet::table_;
 
 TEST_F(BuiltDataSet, EveryMissionIsWonAlongTheCurve) {
-  ASSERT_EQ(reports_.size(), 10u);
-  std::ostringstream table;
-  tcdata::printPlaytest(reports_, cfg_, &game_, table);
-  int lostInFirstSeven = 0, credits = 0;
-  for (const tcdata::MissionReport& r : reports_) {
-    EXPECT_TRUE(r.won) << "mission " << r.mission << "\n" << table.str();
-    if (r.mission > 1) {
-      EXPECT_GE(r.shipsLost(), reports_[r.mission - 2].shipsLost()) << "mission " << r.mission;
+  const std::vector<tcdata::MissionRuns>& m = result_.missions;
+  ASSERT_EQ(m.size(), 10u);
+  int hits = 0, soon = 0;
+  for (const tcdata::MissionRuns& runs : m) {
+    const int n = runs.mission;
+    EXPECT_EQ(runs.won(), tcdata::kDefaultSeeds) << "mission " << n << "\n" << table_;
+    EXPECT_EQ(runs.median(credits), 0) << "mission " << n << " needs a credit by median\n" << table_;
+    // Evenly: each mission within three ships of the straight line from mission 1 to mission 10.
+    const int first = m[0].median(lost), last = m[9].median(lost);
+    const double line = first + (last - first) * (n - 1) / 9.0;
+    EXPECT_NEAR(runs.median(lost), line, 3.0) << "mission " << n << "\n" << table_;
+    for (const tcdata::MissionReport& r : runs.runs) {
+      hits += r.shipsLost();
+      soon += r.hitsSoonAfter;
     }
-    if (r.mission <= 7) lostInFirstSeven += r.shipsLost();
-    credits += r.creditsUsed;
   }
-  EXPECT_LE(reports_[0].shipsLost(), 3) << table.str();
-  EXPECT_GE(reports_[9].shipsLost(), 20) << table.str();
-  EXPECT_LE(reports_[9].shipsLost(), 40) << table.str();
-  EXPECT_LT(lostInFirstSeven, 7 * 20);
-  EXPECT_LT(credits, cfg_[2]) << "the missions' credits add up to fewer than a game has\n" << table.str();
-  EXPECT_TRUE(game_.won) << "the whole game in one run\n" << table.str();
-  EXPECT_GT(game_.creditsLeft, 0) << "the whole game is won with credits to spare\n" << table.str();
+  EXPECT_LE(m[0].median(lost), 3) << table_;
+  EXPECT_GE(m[9].median(lost), 15) << table_;
+  EXPECT_LE(m[9].median(lost), 20) << table_;
+  EXPECT_LT(20 * soon, hits) << "fewer than 5 % of the hits come within 10 frames of the one before\n" << table_;
+}
+
+TEST_F(BuiltDataSet, TheWholeGameInOneRunIsWonInTheWorstOfFiveSeeds) {
+  ASSERT_EQ(result_.games.size(), static_cast<size_t>(tcdata::kDefaultSeeds));
+  for (size_t s = 0; s < result_.games.size(); ++s) {
+    EXPECT_TRUE(result_.games[s].won) << "seed " << s + 1 << "\n" << table_;
+    EXPECT_GE(result_.games[s].creditsLeft, 1) << "seed " << s + 1 << "\n" << table_;
+  }
+}
+
+TEST_F(BuiltDataSet, ShotsAndEnemiesStandApartFromEveryGroundOnBothPaths) {
+  ASSERT_EQ(result_.contrast.size(), 10u);
+  for (int n = 0; n < 10; ++n) {
+    EXPECT_GE(result_.contrast[n].vga, tcdata::kContrastFloor) << "mission " << n + 1 << " on VGA\n" << table_;
+    EXPECT_GE(result_.contrast[n].ega, tcdata::kContrastFloor) << "mission " << n + 1 << " on EGA\n" << table_;
+  }
 }
 
 TEST_F(BuiltDataSet, TheTableInTheDataReadmeIsTrue) {
-  std::ostringstream table;
-  tcdata::printPlaytest(reports_, cfg_, &game_, table);
   const std::vector<uint8_t> readme = tcdata::readFile(std::string(TCGAME_SOURCE_DIR) + "/data/README.md");
-  EXPECT_NE(std::string(readme.begin(), readme.end()).find(table.str()), std::string::npos)
-      << "data/README.md should hold this table:\n" << table.str();
+  EXPECT_NE(std::string(readme.begin(), readme.end()).find(table_), std::string::npos)
+      << "data/README.md should hold this table:\n" << table_;
 }
 
 TEST_F(BuiltDataSet, EachBonusKindDropsInTheFirstThreeMissions) {
   for (int kind = 0; kind < 4; ++kind) {
     int dropped = 0;
-    for (int n = 0; n < 3; ++n) dropped += reports_[n].dropped[kind];
+    for (int n = 0; n < 3; ++n)
+      for (const tcdata::MissionReport& r : result_.missions[n].runs) dropped += r.dropped[kind];
     EXPECT_GT(dropped, 0) << "bonus kind " << kind;
   }
 }
 
-TEST_F(BuiltDataSet, ParTimesAreTimesThePilotBeats) {
+TEST_F(BuiltDataSet, ParTimesAreTheMedianTimesRoundedUp) {
   tcdata::Issues issues;
   const std::array<uint16_t, 10> par = tcdata::readBest(tcdata::readFile("best"), "best", issues);
   EXPECT_FALSE(issues.hasErrors());
   for (int n = 0; n < 10; ++n) {
-    EXPECT_GT(par[n], reports_[n].timePoints) << "mission " << n + 1;
-    EXPECT_EQ(par[n], tcdata::parTime(reports_[n].timePoints))
+    const int median = result_.missions[n].median(time);
+    EXPECT_GT(par[n], median) << "mission " << n + 1;
+    EXPECT_EQ(par[n], tcdata::parTime(median))
         << "mission " << n + 1 << ": tcdata playtest build/data/dataset --par data/best.txt makes them anew";
   }
 }

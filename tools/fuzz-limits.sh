@@ -1,14 +1,25 @@
 # Sourced by tools/run-fuzz.sh and tools/fuzz-long.sh: the largest input each fuzz target gets (a
-# little more than the file its loader ever reads), and how a failed run is told and shown.
+# little more than the file its loader ever reads), its dictionary, and how a failed run is told and
+# shown.
 fuzz_max_len() {
   case $1 in
     sprite_bank | picture | title_picture) echo 70000 ;;
     mission | mission_play) echo 12000 ;;
+    tmx) echo 65536 ;;
     font | key_script | settings_file) echo 4096 ;;
     title_palette) echo 2048 ;;
     demo | demo_play) echo 1024 ;;
     best | cfg | best_play | cfg_play) echo 64 ;;
     *) echo 4096 ;;
+  esac
+}
+
+# fuzz_dict TARGET SEEDS: the dictionary option of a target's run (none for most): the chunk tags
+# the picture and mission loaders search for, the words of a Tiled map.
+fuzz_dict() {
+  case $1 in
+    picture | mission | mission_play | title_palette) echo "-dict=$2/chunks.dict" ;;
+    tmx) echo "-dict=$2/tmx.dict" ;;
   esac
 }
 

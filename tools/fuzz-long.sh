@@ -28,11 +28,11 @@ mkdir -p "$long/corpus" "$long/artifacts" "$long/logs"
 "$build/fuzz/tcgame-fuzz-seeds" "$dataset" "$seeds"
 
 # The loaders, slowest first by the rates measured on the development machine (executions per
-# second on one core: mission 2,100, picture 2,900, settings_file 3,000, sprite_bank 5,800,
+# second on one core: mission 2,100, picture 2,900, settings_file 3,000, tmx 4,500, sprite_bank 5,800,
 # best 6,800, title_palette 6,400, key_script 10,000, title_picture 12,900, font 13,500, demo
 # 31,000, cfg 32,000); the three slowest need more than an hour on one core for the goal, so they
 # run as two processes. Then the play targets. Targets not named here run last.
-order="mission:2 picture:2 settings_file:2 sprite_bank best title_palette key_script title_picture font demo cfg
+order="mission:2 picture:2 settings_file:2 tmx sprite_bank best title_palette key_script title_picture font demo cfg
        mission_play demo_play cfg_play best_play"
 units=()
 for entry in $order; do
@@ -60,9 +60,9 @@ start=$(date +%s)
 deadline=$((start + $(awk -v h="$hours" 'BEGIN { printf "%d", h * 3600 }')))
 # One process of a target: process k of n makes its share of the goal.
 launch() {
-  local t=$1 k=$2 n=$3 seconds=$4 dict=""
+  local t=$1 k=$2 n=$3 seconds=$4 dict
+  dict=$(fuzz_dict "$t" "$seeds")
   mkdir -p "$long/corpus/$t"
-  case $t in picture | mission | mission_play | title_palette) dict="-dict=$seeds/chunks.dict" ;; esac
   (
     status=0
     "$build/fuzz/${t}_fuzz" -runs="$(((goal + n - 1) / n))" -max_total_time="$seconds" -timeout=30 \

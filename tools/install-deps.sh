@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages a role of the project needs. Every role includes `play`.
-#   play     build and run the game: compiler, CMake, SDL2, libpng, toml++   (make play)
+#   play     build and run the game: compiler, CMake, SDL2, libpng, toml++, pugixml (make play)
 #   test     the test suites, the benchmark and the validators of what is installed
 #                                                                           (make test, asan, bench)
 #   fuzz     clang and its sanitizer runtime                                (make fuzz)
@@ -13,11 +13,13 @@ set -e
 
 packages_of() {
   case "$1" in
-    play) echo "g++ make cmake pkg-config libsdl2-dev libpng-dev libtomlplusplus-dev" ;;
+    # pugixml: the data kit reads and writes Tiled maps with it.
+    play) echo "g++ make cmake pkg-config libsdl2-dev libpng-dev libtomlplusplus-dev libpugixml-dev" ;;
     # netpbm: kit_test checks the kit's pictures against ilbmtoppm, ppmtoilbm and pngtopnm;
-    # desktop-file-utils, appstream, man-db: the install test validates what it installed.
+    # desktop-file-utils, appstream, man-db: the install test validates what it installed;
+    # tiled: kit_test renders the exported mission maps with its tmxrasterizer;
     # xvfb, xdotool, imagemagick: the full-screen test on an X server without a window manager.
-    test) echo "googletest libgtest-dev libbenchmark-dev netpbm desktop-file-utils appstream man-db" \
+    test) echo "googletest libgtest-dev libbenchmark-dev netpbm desktop-file-utils appstream man-db tiled" \
                "xvfb xdotool imagemagick" ;;
     fuzz) echo "clang libclang-rt-dev" ;;
     # emcc's optimizer runs under node with Debian's acorn; the page test drives Chromium through

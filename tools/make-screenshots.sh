@@ -1,8 +1,8 @@
 #!/bin/sh
 # Makes the README's screenshots with the capture setting: the title, a mission in play and the
-# final screen. The reference pilot of the data kit (tcdata playtest) plays mission 1 in the game's
-# own code; its keys are played into the real game as a key script, in a game whose "cfg" ends
-# after mission 1, so that the final screen follows the pilot's win.
+# final screen. The expert pilot of the data kit (tcdata playtest --pilot expert) plays mission 1
+# in the game's own code; its keys are played into the real game as a key script, in a game whose
+# "cfg" ends after mission 1, so that the final screen follows the pilot's win.
 #   tools/make-screenshots.sh [BUILD_DIR]     (writes docs/screenshots/*.png)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,7 +11,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 title_key=200
 
-"$build/kit/tcdata" playtest "$build/data/dataset" 1 --keys "$work/keys.bin" >"$work/pilot.log" ||
+"$build/kit/tcdata" playtest "$build/data/dataset" 1 --pilot expert --keys "$work/keys.bin" >"$work/pilot.log" ||
   { cat "$work/pilot.log"; exit 1; }
 printf '\001\001\003' >"$work/cfg"
 run() { (cd "$work" && TCGAME_VIDEO=none TCGAME_AUDIO=none TCGAME_KEYS=keys.txt "$@" "$build/tcgame" >/dev/null 2>>game.log); }

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Records the demo game: the reference pilot of the data kit plays mission 1 as the demo game
+# Records the demo game: the expert pilot of the data kit plays mission 1 as the demo game
 # plays it, in the game's own code (tcdata playtest --demo writes the key byte of every frame),
 # and those keys, closed by an Esc byte that ends the demo, become data/demo.txt. The real program
 # then shows the demo once, left alone, to check that it wins mission 1 and returns to the title.
@@ -13,7 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 seconds=75  # mission 1 takes the pilot a little over a minute
-"$build/kit/tcdata" playtest "$dataset" 1 --demo "$seconds" --keys "$work/demo" >"$work/pilot.log" ||
+"$build/kit/tcdata" playtest "$dataset" 1 --pilot expert --demo "$seconds" --keys "$work/demo" >"$work/pilot.log" ||
   { cat "$work/pilot.log"; exit 1; }
 printf '\100' >>"$work/demo"  # Esc: the demo ends here and the title comes back
 frames=$(wc -c <"$work/demo")
@@ -34,7 +34,7 @@ if ! sed -n '/ screen=demo /,$p' "$work/set/trace.txt" | grep -q ' screen=title 
 fi
 
 {
-  echo "# The demo game: mission 1 played by the reference pilot of tcdata playtest (kit/pilot.cpp)"
+  echo "# The demo game: mission 1 played by the expert pilot of tcdata playtest (kit/pilot.cpp)"
   echo "# as the demo game plays it, recorded by tools/record-demo.sh, then an Esc byte that ends"
   echo "# the demo. COUNT KEYBITS a line."
   "$build/kit/tcdata" show "$work/demo"

@@ -34,8 +34,7 @@ for t in $targets; do
   log="$build/fuzz/logs/$t.log"
   rm -rf "$corpus"
   mkdir -p "$corpus"
-  dict=""
-  case $t in picture | mission | mission_play | title_palette) dict="-dict=$seeds/chunks.dict" ;; esac
+  dict=$(fuzz_dict "$t" "$seeds")
   start=$(date +%s.%N)
   status=0
   # Output of the game itself (console lines, messages about malformed files) is dropped;

@@ -19,8 +19,13 @@ _n = math.sqrt(LX * LX + LY * LY + LZ * LZ)
 LX, LY, LZ = LX / _n, LY / _n, LZ / _n
 
 # ---------------------------------------------------------------- roles
-BLACK, OUTLINE, DARK, GLOW, MID, GND_D, STEEL, WHITE = 0, 1, 2, 3, 4, 5, 6, 7
-LIGHT, GND_M, GND_L, SEC_L, ORANGE, RED, YELLOW, SEC_D = 8, 9, 10, 11, 12, 13, 14, 15
+# The colour number of each role. The game fixes some: 0 (the empty map, shadows), 3 (mission 9
+# pulses it), 4 (the font's default), 6 and 7 (the pause panel), 7 (shots, stars, text) and 14
+# (super-gun shots, highlighted text). The others are chosen for the EGA path, where the game shows
+# every number in the title's fixed colours (EGA_REGS below): the ground in the greys (2, 12) over
+# black shade (10, 11), liquids blue (9, 5), fire red (13, 15), light metal light cyan (8).
+BLACK, OUTLINE, DARK, GLOW, MID, GND_D, STEEL, WHITE = 0, 1, 11, 3, 4, 10, 6, 7
+LIGHT, GND_M, GND_L, SEC_L, ORANGE, RED, YELLOW, SEC_D = 8, 2, 12, 5, 13, 15, 14, 9
 
 METAL = [OUTLINE, DARK, MID, LIGHT, WHITE]       # dark -> light
 FIRE = [RED, ORANGE, YELLOW, WHITE]
@@ -29,40 +34,42 @@ GROUND = [DARK, GND_D, GND_M, GND_L]
 SECOND = [OUTLINE, SEC_D, SEC_L, GLOW]
 
 FIXED = {
-    0: (0, 0, 0),
-    1: (24, 26, 36),
-    2: (66, 70, 86),
-    4: (116, 122, 138),
-    6: (40, 84, 148),
-    7: (240, 240, 232),
-    8: (176, 184, 198),
-    12: (236, 128, 28),
-    13: (188, 34, 24),
-    14: (252, 224, 64),
+    BLACK: (0, 0, 0),
+    OUTLINE: (24, 26, 36),
+    DARK: (66, 70, 86),
+    MID: (116, 122, 138),
+    STEEL: (40, 84, 148),
+    WHITE: (240, 240, 232),
+    LIGHT: (176, 184, 198),
+    ORANGE: (236, 128, 28),
+    RED: (188, 34, 24),
+    YELLOW: (252, 224, 64),
 }
 
-# Theme colours per mission: glow 3, ground 5/9/10, secondary 15/11.
+# Theme colours per mission: glow, ground dark/mid/light, secondary dark/light. The ground keeps
+# to the middle and dark tones (its mid tone at a luminance of about 120 at most), so that the
+# white enemy shots and the enemies' light bodies stand apart from it (tcdata playtest measures it).
 THEMES = [
-    ("coast and sea", {5: (62, 104, 40), 9: (98, 146, 54), 10: (154, 190, 86),
-                       15: (22, 62, 128), 11: (44, 116, 186), 3: (196, 232, 244)}),
-    ("forest", {5: (22, 62, 26), 9: (40, 100, 36), 10: (86, 146, 48),
-                15: (28, 66, 84), 11: (48, 118, 128), 3: (176, 214, 96)}),
-    ("desert", {5: (148, 96, 48), 9: (198, 150, 82), 10: (236, 204, 136),
-                15: (36, 98, 104), 11: (72, 160, 146), 3: (255, 244, 200)}),
-    ("swamp", {5: (46, 56, 28), 9: (76, 88, 40), 10: (118, 122, 62),
-               15: (28, 48, 40), 11: (58, 88, 60), 3: (176, 212, 76)}),
-    ("city", {5: (58, 62, 72), 9: (94, 98, 108), 10: (142, 146, 150),
-              15: (30, 78, 52), 11: (62, 132, 72), 3: (255, 220, 120)}),
-    ("ice", {5: (120, 152, 196), 9: (184, 206, 234), 10: (234, 244, 255),
-             15: (18, 40, 84), 11: (42, 92, 146), 3: (168, 232, 255)}),
-    ("canyon", {5: (118, 58, 38), 9: (178, 100, 60), 10: (222, 146, 92),
-                15: (66, 38, 38), 11: (106, 66, 50), 3: (252, 204, 144)}),
-    ("industrial", {5: (78, 60, 42), 9: (120, 90, 62), 10: (164, 132, 92),
-                    15: (40, 70, 30), 11: (92, 142, 40), 3: (255, 196, 40)}),
-    ("volcanic", {5: (48, 40, 40), 9: (80, 66, 62), 10: (122, 102, 92),
-                  15: (150, 30, 10), 11: (230, 98, 20), 3: (255, 220, 80)}),
-    ("orbital base", {5: (50, 60, 92), 9: (82, 96, 132), 10: (130, 150, 192),
-                      15: (18, 52, 80), 11: (40, 158, 192), 3: (120, 255, 236)}),
+    ("coast and sea", {GND_D: (62, 104, 40), GND_M: (98, 146, 54), GND_L: (154, 190, 86),
+                       SEC_D: (22, 62, 128), SEC_L: (44, 116, 186), GLOW: (196, 232, 244)}),
+    ("forest", {GND_D: (22, 62, 26), GND_M: (40, 100, 36), GND_L: (86, 146, 48),
+                SEC_D: (28, 66, 84), SEC_L: (48, 118, 128), GLOW: (176, 214, 96)}),
+    ("desert", {GND_D: (112, 72, 36), GND_M: (156, 110, 52), GND_L: (204, 160, 96),
+                SEC_D: (36, 98, 104), SEC_L: (72, 160, 146), GLOW: (255, 244, 200)}),
+    ("swamp", {GND_D: (46, 56, 28), GND_M: (76, 88, 40), GND_L: (118, 122, 62),
+               SEC_D: (28, 48, 40), SEC_L: (58, 88, 60), GLOW: (176, 212, 76)}),
+    ("city", {GND_D: (58, 62, 72), GND_M: (94, 98, 108), GND_L: (142, 146, 150),
+              SEC_D: (30, 78, 52), SEC_L: (62, 132, 72), GLOW: (255, 220, 120)}),
+    ("ice", {GND_D: (56, 76, 112), GND_M: (96, 120, 156), GND_L: (160, 184, 214),
+             SEC_D: (18, 40, 84), SEC_L: (42, 92, 146), GLOW: (168, 232, 255)}),
+    ("canyon", {GND_D: (118, 58, 38), GND_M: (178, 100, 60), GND_L: (222, 146, 92),
+                SEC_D: (66, 38, 38), SEC_L: (106, 66, 50), GLOW: (252, 204, 144)}),
+    ("industrial", {GND_D: (78, 60, 42), GND_M: (120, 90, 62), GND_L: (164, 132, 92),
+                    SEC_D: (40, 70, 30), SEC_L: (92, 142, 40), GLOW: (255, 196, 40)}),
+    ("volcanic", {GND_D: (48, 40, 40), GND_M: (80, 66, 62), GND_L: (122, 102, 92),
+                  SEC_D: (150, 30, 10), SEC_L: (230, 98, 20), GLOW: (255, 220, 80)}),
+    ("orbital base", {GND_D: (50, 60, 92), GND_M: (82, 96, 132), GND_L: (130, 150, 192),
+                      SEC_D: (18, 52, 80), SEC_L: (40, 158, 192), GLOW: (120, 255, 236)}),
 ]
 
 

@@ -190,10 +190,11 @@ def natural_trans(kind):
                     col = GND_D
             else:  # liquid
                 col = liquid_tex(x, y, 0)
+                # foam in light metal: light cyan on the EGA path, where GLOW shows red
                 if v < 1.2:
-                    col = GLOW
+                    col = LIGHT
                 elif v < 3.2:
-                    col = SEC_L if (x + y) % 3 else GLOW
+                    col = SEC_L if (x + y) % 3 else LIGHT
                 # the bank throws a shadow to the lower right
                 if not low(x - 2, y - 2) or not low(x - 3, y - 3):
                     col = OUTLINE if v > 1.2 else col
@@ -690,7 +691,7 @@ def d_trees(density, seed, wrap=False):
         for x, y, rad in spots:
             for dx in offsets:
                 for dy in offsets:
-                    ellipsoid(c, x + dx, y + dy, rad, rad, [OUTLINE, GND_D, GND_M, GND_L, GLOW], dither=True)
+                    ellipsoid(c, x + dx, y + dy, rad, rad, [OUTLINE, GND_D, GND_M, GND_L, GND_L], dither=True)
     return fn
 
 
@@ -791,7 +792,7 @@ def d_reeds(seed):
             for i in range(4):
                 c.set(x, y - i, GND_L if i == 3 else GND_M)
             c.set(x + 1, y, OUTLINE)
-            c.set(x, y - 4, GLOW if k % 3 == 0 else GND_L)
+            c.set(x, y - 4, GND_L)
     return fn
 
 

@@ -7,15 +7,16 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from artlib import THEMES, mission_palette  # noqa
+from artlib import *  # noqa
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-ROLE = ["black: space, shadows", "outline", "dark metal, deep shade", "theme glow/accent",
-        "mid metal, font default", "theme ground dark", "steel blue, panel fill",
-        "white: stars, shots, text", "light metal", "theme ground mid", "theme ground light",
-        "theme secondary light", "orange", "red", "yellow: super gun, highlights",
-        "theme secondary dark"]
+ROLE = {BLACK: "black: space, shadows", OUTLINE: "outline", DARK: "dark metal, deep shade",
+        GLOW: "theme glow/accent", MID: "mid metal, font default", GND_D: "theme ground dark",
+        STEEL: "steel blue, panel fill", WHITE: "white: stars, shots, text", LIGHT: "light metal",
+        GND_M: "theme ground mid", GND_L: "theme ground light", SEC_L: "theme secondary light",
+        ORANGE: "orange", RED: "red", YELLOW: "yellow: super gun, highlights",
+        SEC_D: "theme secondary dark"}
 
 
 def build():

@@ -16,8 +16,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from PIL import Image
 
-from artlib import (EGA_PALETTE, mission_palette, clamp, Rand, Canvas, T,
-                    LX, LY, LZ)  # noqa
+from artlib import (EGA_PALETTE, FIXED, mission_palette, clamp, Rand, Canvas, T,
+                    LX, LY, LZ, BLACK, OUTLINE, WHITE, ORANGE, YELLOW, RED)  # noqa
 import make_font
 import make_ships
 from model import render
@@ -378,18 +378,24 @@ def back():
 
 
 # ------------------------------------------------------------ final picture
+# The final screen's own palette. The big letters drawn over it keep their colours (outline,
+# white, orange, yellow, red: the FIXED colours at their role numbers); the sky, the sun and the
+# mountains use the other numbers.
+SKY_NIGHT = 12  # the darkest sky
 FINAL_PAL = [
     (0, 0, 0), (24, 26, 36), (20, 18, 52), (36, 28, 84), (70, 40, 110), (120, 60, 120),
     (40, 84, 148), (240, 240, 232), (200, 110, 110), (250, 170, 110), (255, 220, 160),
-    (90, 140, 200), (236, 128, 28), (188, 34, 24), (252, 224, 64), (12, 10, 30),
+    (90, 140, 200), (12, 10, 30), (236, 128, 28), (252, 224, 64), (188, 34, 24),
 ]
+for _role in (BLACK, OUTLINE, WHITE, ORANGE, YELLOW, RED):
+    assert FINAL_PAL[_role] == FIXED[_role], _role
 
 
 def final():
     """A calm sunrise over the freed world: the texts go over lines 0..149."""
     px = [0] * (W * H)
     r = Rand(7)
-    sky = [15, 2, 3, 4, 5, 8, 9, 10]
+    sky = [SKY_NIGHT, 2, 3, 4, 5, 8, 9, 10]
     for y in range(H):
         t = y / 199.0
         f = clamp((t - 0.05) / 0.8, 0, 0.999) * (len(sky) - 1)

@@ -23,6 +23,13 @@ METAL_R = [OUTLINE, DARK, MID, LIGHT, WHITE]
 DMETAL_R = [OUTLINE, DARK, MID, LIGHT]
 GUN_R = [OUTLINE, DARK, MID]
 GLOW_R = [ORANGE, YELLOW, WHITE]
+# The enemies' ramps are a step lighter than the player's: their bodies (light metal, yellow, white)
+# stand apart from every mission's ground, which the palettes keep in the middle and dark tones, on
+# the VGA path and in the EGA path's colours alike.
+E_METAL_R = [OUTLINE, MID, LIGHT, LIGHT, WHITE]
+E_DMETAL_R = [OUTLINE, LIGHT, LIGHT]
+E_RED_R = [OUTLINE, ORANGE, YELLOW, WHITE]
+E_DRED_R = [OUTLINE, ORANGE, YELLOW]
 
 deg = math.pi / 180.0
 
@@ -205,8 +212,8 @@ def spin(parts_fn, frames, w=16, h=16, step=None, scale=1.0, cx=7.5, cy=7.5):
 
 def saucer(f):  # kind 5
     parts = [
-        Ellipsoid(0, 0.8, 6.6, 5.6, METAL_R, z=0.0, h=0.9),
-        Ring(0, 0.8, 4.6, 5.4, DMETAL_R, z=0.9, h=0.3),
+        Ellipsoid(0, 0.8, 6.6, 5.6, E_METAL_R, z=0.0, h=0.9),
+        Ring(0, 0.8, 4.6, 5.4, E_DMETAL_R, z=0.9, h=0.3),
         Ellipsoid(0, 0, 3.0, 2.7, STEEL_R, z=1.2, h=1.0),
     ]
     for k in range(6):
@@ -218,31 +225,31 @@ def saucer(f):  # kind 5
 
 
 def triblade(f):  # kind 6
-    parts = [Ellipsoid(0, 0, 2.8, 2.8, RED_R, z=1.5, h=1.2),
-             Ring(0, 0, 2.6, 3.6, DMETAL_R, z=1.0, h=0.4)]
+    parts = [Ellipsoid(0, 0, 2.8, 2.8, E_RED_R, z=1.5, h=1.2),
+             Ring(0, 0, 2.6, 3.6, E_DMETAL_R, z=1.0, h=0.4)]
     for k in range(3):
         a = (k * 120 + f * 30) * deg
         parts.append(Capsule(math.cos(a) * 2.5, math.sin(a) * 2.5,
-                             math.cos(a + 0.5) * 6.4, math.sin(a + 0.5) * 6.4, 1.3, METAL_R, z=0.5))
+                             math.cos(a + 0.5) * 6.4, math.sin(a + 0.5) * 6.4, 1.3, E_METAL_R, z=0.5))
     return parts
 
 
 def pulsar(f):  # kind 7, frames 27..29 (30 is the shared flash)
     r = [3.2, 4.2, 5.2][f]
     parts = [Ellipsoid(0, 0, r, r, [RED, ORANGE, YELLOW, WHITE], z=1, h=1)]
-    parts.append(Ring(0, 0, r + 0.6, r + 1.6, [OUTLINE, RED, ORANGE] if f < 2 else [RED, ORANGE, YELLOW], z=0.2))
+    parts.append(Ring(0, 0, r + 0.6, r + 1.6, E_DRED_R if f < 2 else [RED, ORANGE, YELLOW], z=0.2))
     return parts
 
 
 def crab(f):  # kind 8: faces down, claws open and close
     o = [0.0, 0.6, 1.2, 0.6][f]
     parts = [
-        Ellipsoid(0, -1.0, 4.2, 4.8, RED_R, z=1, h=1.1),
+        Ellipsoid(0, -1.0, 4.2, 4.8, E_RED_R, z=1, h=1.1),
         Ellipsoid(0, 1.5, 2.0, 2.0, STEEL_R, z=2.0, h=0.6),
-        Capsule(-3.6, 1.5, -4.5 - o, 6.4, 1.2, METAL_R, z=0.6),
-        Capsule(3.6, 1.5, 4.5 + o, 6.4, 1.2, METAL_R, z=0.6),
-        Capsule(-3.0, -3.0, -6.5, -5.5 + o, 0.9, DMETAL_R, z=0.3),
-        Capsule(3.0, -3.0, 6.5, -5.5 + o, 0.9, DMETAL_R, z=0.3),
+        Capsule(-3.6, 1.5, -4.5 - o, 6.4, 1.2, E_METAL_R, z=0.6),
+        Capsule(3.6, 1.5, 4.5 + o, 6.4, 1.2, E_METAL_R, z=0.6),
+        Capsule(-3.0, -3.0, -6.5, -5.5 + o, 0.9, E_DMETAL_R, z=0.3),
+        Capsule(3.0, -3.0, 6.5, -5.5 + o, 0.9, E_DMETAL_R, z=0.3),
         Solid(lambda u, v: (u + 1.6) ** 2 + (v + 3.4) ** 2 < 0.6 and f % 2 == 0, YELLOW),
         Solid(lambda u, v: (u - 1.6) ** 2 + (v + 3.4) ** 2 < 0.6 and f % 2 == 0, YELLOW),
     ]
@@ -250,12 +257,12 @@ def crab(f):  # kind 8: faces down, claws open and close
 
 
 def mine(f):  # kind 9
-    parts = [Ellipsoid(0, 0, 3.6, 3.6, DMETAL_R, z=1.2, h=1.2),
+    parts = [Ellipsoid(0, 0, 3.6, 3.6, E_DMETAL_R, z=1.2, h=1.2),
              Solid(lambda u, v: u * u + v * v < 1.3, RED if f % 2 else ORANGE, z=4)]
     for k in range(4):
         a = (k * 90 + f * 22.5) * deg
         parts.append(Capsule(math.cos(a) * 3, math.sin(a) * 3,
-                             math.cos(a) * 6.8, math.sin(a) * 6.8, 0.9, METAL_R, z=0.6))
+                             math.cos(a) * 6.8, math.sin(a) * 6.8, 0.9, E_METAL_R, z=0.6))
     return parts
 
 
@@ -264,9 +271,9 @@ def jet(f):  # kind 10: delta wing diving down
     wr = [(-x, y) for x, y in wing]
     fl = [1.0, 2.0, 1.5, 2.4][f]
     return [
-        Plate(wing, DRED_R, nx=-0.35, z=0.2),
-        Plate(wr, DRED_R, nx=0.35, z=0.2),
-        Ellipsoid(0, 0.5, 1.8, 6.6, METAL_R, z=1, h=1.2),
+        Plate(wing, E_DRED_R, nx=-0.35, z=0.2),
+        Plate(wr, E_DRED_R, nx=0.35, z=0.2),
+        Ellipsoid(0, 0.5, 1.8, 6.6, E_METAL_R, z=1, h=1.2),
         Ellipsoid(0, 2.6, 1.0, 1.9, STEEL_R, z=1.9, h=0.6),
         Solid(lambda u, v: abs(u) < 1.0 and -6.2 - fl < v < -5.4, YELLOW, z=0.1),
     ]
@@ -275,34 +282,34 @@ def jet(f):  # kind 10: delta wing diving down
 def heli(f):  # kind 11
     parts = [
         Ellipsoid(0, 1.0, 2.8, 4.2, [OUTLINE, STEEL, LIGHT, WHITE], z=1, h=1),
-        Capsule(0, -2.5, 0, -7.0, 0.8, DMETAL_R, z=0.8),
-        Plate([(-2.5, -6.5), (2.5, -6.5), (2.5, -5.6), (-2.5, -5.6)], DMETAL_R, z=0.9),
+        Capsule(0, -2.5, 0, -7.0, 0.8, E_DMETAL_R, z=0.8),
+        Plate([(-2.5, -6.5), (2.5, -6.5), (2.5, -5.6), (-2.5, -5.6)], E_DMETAL_R, z=0.9),
         Ellipsoid(0, 3.0, 1.7, 1.5, [OUTLINE, DARK, STEEL, LIGHT], z=1.8, h=0.5),
         Ellipsoid(0, 0.6, 1.0, 1.0, GUN_R, z=2.6, h=0.3),
     ]
     for k in range(2):
         a = (k * 180 + f * 45) * deg
         parts.append(Capsule(-math.cos(a) * 6.8, 0.6 - math.sin(a) * 6.8,
-                             math.cos(a) * 6.8, 0.6 + math.sin(a) * 6.8, 0.55, [OUTLINE, MID, LIGHT], z=2.4))
+                             math.cos(a) * 6.8, 0.6 + math.sin(a) * 6.8, 0.55, [OUTLINE, LIGHT, WHITE], z=2.4))
     return parts
 
 
 def pod(f):  # kind 12
     parts = [Ellipsoid(0, 0, 4.3, 4.3, GOLD_R, z=1.5, h=1.3),
-             Ellipsoid(0, 0, 1.6, 1.6, [OUTLINE, RED, ORANGE], z=2.9, h=0.4)]
+             Ellipsoid(0, 0, 1.6, 1.6, E_DRED_R, z=2.9, h=0.4)]
     for k in range(4):
         a0 = (k * 90 + f * 22.5 + 10) * deg
         for j in range(5):
             a = a0 + j * 12 * deg
-            parts.append(Ellipsoid(math.cos(a) * 6.0, math.sin(a) * 6.0, 1.1, 1.1, METAL_R, z=0.6, h=0.6))
+            parts.append(Ellipsoid(math.cos(a) * 6.0, math.sin(a) * 6.0, 1.1, 1.1, E_METAL_R, z=0.6, h=0.6))
     return parts
 
 
 def gunship(_f):  # kind 17, single frame
     hull = [(-3, -7), (3, -7), (7, -1), (7, 3), (3, 7.2), (-3, 7.2), (-7, 3), (-7, -1)]
     parts = [
-        Plate(hull, DMETAL_R, z=0.2),
-        Ellipsoid(0, 0, 4.6, 5.6, RED_R, z=1, h=1.0),
+        Plate(hull, E_DMETAL_R, z=0.2),
+        Ellipsoid(0, 0, 4.6, 5.6, E_RED_R, z=1, h=1.0),
         Ellipsoid(0, 1.0, 2.0, 2.3, STEEL_R, z=2.1, h=0.6),
         Capsule(-3.2, 2, -3.2, 7.4, 0.9, GUN_R, z=2.2),
         Capsule(3.2, 2, 3.2, 7.4, 0.9, GUN_R, z=2.2),
@@ -312,7 +319,7 @@ def gunship(_f):  # kind 17, single frame
 
 
 def torus(f):  # kind 18, three frames
-    parts = [Ring(0, 0, 3.5, 6.9, METAL_R, z=0.5, h=1.0),
+    parts = [Ring(0, 0, 3.5, 6.9, E_METAL_R, z=0.5, h=1.0),
              Ellipsoid(0, 0, 1.6, 1.6, GLOW_R, z=0.3, h=0.3)]
     for k in range(3):
         a = (k * 120 + f * 40) * deg
@@ -349,8 +356,8 @@ def beetle(f):  # kind 20
     parts = [
         Ellipsoid(-2.6 - w * 0.8, 0.5, 3.0 + w * 0.5, 4.6, [OUTLINE, STEEL, LIGHT], z=0.4, h=0.5),
         Ellipsoid(2.6 + w * 0.8, 0.5, 3.0 + w * 0.5, 4.6, [OUTLINE, STEEL, LIGHT], z=0.4, h=0.5),
-        Ellipsoid(0, 0.8, 2.9, 5.6, [OUTLINE, RED, ORANGE, YELLOW], z=1.0, h=1.2),
-        Ellipsoid(0, -5.0, 2.0, 1.7, DMETAL_R, z=1.2, h=0.8),
+        Ellipsoid(0, 0.8, 2.9, 5.6, E_RED_R, z=1.0, h=1.2),
+        Ellipsoid(0, -5.0, 2.0, 1.7, E_DMETAL_R, z=1.2, h=0.8),
         Solid(lambda u, v: abs(u) < 0.35 and -3 < v < 6, OUTLINE, z=3.0),
     ]
     return parts
@@ -359,9 +366,9 @@ def beetle(f):  # kind 20
 def eye(f):  # kind 21: the iris looks around
     dx, dy = [(-1.5, -1.0), (1.5, -1.0), (1.5, 1.2), (-1.5, 1.2)][f]
     return [
-        Ring(0, 0, 5.6, 7.0, DMETAL_R, z=0.4, h=0.6),
-        Ellipsoid(0, 0, 5.8, 5.8, [DARK, MID, LIGHT, WHITE], z=1, h=1),
-        Ellipsoid(dx, dy, 2.6, 2.6, [OUTLINE, RED, ORANGE], z=2.2, h=0.5),
+        Ring(0, 0, 5.6, 7.0, E_DMETAL_R, z=0.4, h=0.6),
+        Ellipsoid(0, 0, 5.8, 5.8, [LIGHT, LIGHT, WHITE], z=1, h=1),
+        Ellipsoid(dx, dy, 2.6, 2.6, E_DRED_R, z=2.2, h=0.5),
         Solid(lambda u, v: (u - dx) ** 2 + (v - dy) ** 2 < 1.0, OUTLINE, z=4),
         Solid(lambda u, v: (u - dx + 0.9) ** 2 + (v - dy + 0.9) ** 2 < 0.3, WHITE, z=5),
     ]
@@ -369,7 +376,7 @@ def eye(f):  # kind 21: the iris looks around
 
 def seeker(f):  # kind 22, 8 x 8
     blink = f % 2 == 0
-    parts = [Ellipsoid(0, 0, 3.1, 3.1, [OUTLINE, RED, ORANGE, YELLOW], z=1, h=1),
+    parts = [Ellipsoid(0, 0, 3.1, 3.1, E_RED_R, z=1, h=1),
              Solid(lambda u, v: u * u + v * v < 0.7, WHITE if blink else OUTLINE, z=3)]
     return parts
 

@@ -10,7 +10,9 @@ Each mission is made of three things:
             high cells (the terrain is raised under them);
   scripts   the enemies' movement scripts.
 Difficulty rises with the mission number: more and tougher targets, more guns, faster and aimed
-fire, more hangars whose enemies take more hits and fly real patterns.
+fire, more hangars whose enemies take more hits and fly real patterns. Each mission's `calm` is
+added to the period of every gun and its `lull` to the period of every hangar (flyers too): the
+two numbers that tune a mission to the curve `tcdata playtest` measures (data/README.md).
 
 The output is plain mission text (data/README.md); edit it by hand or change this file and run
 it again. The random choices come from a fixed seed per mission, so a run gives the same files.
@@ -236,74 +238,88 @@ def station(seed):
 
 
 # ---------------------------------------------------------------- scripts
-# Enemy movement scripts, by name. Text in the mission syntax; the kit checks their size.
+# Enemy movement scripts, by name. Text in the mission syntax; the kit checks their size. An
+# enemy fires early in its flight and never at the player: a hangar in view may release it
+# right beside the ship, where an aimed shot (or a shot and the enemy after it) could not be
+# dodged. The enemies of ground hangars first wait over their hangar for a moment, so that a ship
+# nearby sees them before they fly.
 SCRIPTS = {
     "drift-fire": """
+  move 16 0 0
   move 12 0 1
-again:
   fire down speed 2 delay 30
-  jump again""",
+  hold""",
     "dive": """
+  move 16 0 0
   move 40 0 4
   hold""",
     "slow-dive": """
+  move 16 0 0
   move 30 0 2
   move 60 0 3
   hold""",
     "swoop-left": """
+  move 16 0 0
   move 14 0 4
   move 10 -1 3
   move 60 -3 1
   hold""",
     "swoop-right": """
+  move 16 0 0
   move 14 0 4
   move 10 1 3
   move 60 3 1
   hold""",
     "zigzag": """
+  move 16 0 0
   move 10 0 3
 again:
   move 18 2 2
   move 18 -2 2
   jump again""",
     "zigzag-fire": """
+  move 16 0 0
   move 10 0 3
+  fire down speed 3 delay 4
 again:
   move 16 2 2
-  fire aimed delay 4
   move 16 -2 2
-  fire down speed 3 delay 4
   jump again""",
     "circle": """
+  move 16 0 0
   move 16 0 4
   turn cw 2 -2 rate 3 for 90
   move 60 0 4
   hold""",
     "circle-fire": """
+  move 16 0 0
   move 14 0 4
+  turn ccw 2 2 rate 3 for 40
+  fire down speed 2 delay 2
 again:
   turn ccw 2 2 rate 3 for 40
-  fire aimed delay 2
   jump again""",
     "hunter": """
+  move 16 0 0
   move 12 0 4
+  fire down speed 2 delay 12
 again:
-  fire aimed delay 12
   move 20 2 3
-  fire aimed delay 12
   move 20 -2 3
   jump again""",
     "weaver": """
+  move 16 0 0
   move 8 0 5
-again:
   turn cw 3 3 rate 2 for 24
   fire down-left,down-right speed 2 delay 2
+again:
   turn ccw -3 3 rate 2 for 24
-  fire aimed delay 2
+  turn cw 3 3 rate 2 for 24
   jump again""",
     "spinner": """
+  move 16 0 0
   move 20 0 3
-  fire all speed 2 delay 10
+  fire down-left,down-right speed 2 delay 10
   turn cw 2 2 rate 3 forever""",
     # Flyers: enemies of the air, released by cells without a ground target as their row comes
     # into view at the top of the screen. Pincers come in pairs from both edges.
@@ -325,12 +341,12 @@ again:
   hold""",
     "pincer-fire-left": """
   move 20 2 3
-  fire aimed delay 6
+  fire down speed 2 delay 6
   move 80 1 3
   hold""",
     "pincer-fire-right": """
   move 20 -2 3
-  fire aimed delay 6
+  fire down speed 2 delay 6
   move 80 -1 3
   hold""",
     "loop-left": """
@@ -346,7 +362,7 @@ again:
     "loop-fire": """
   move 10 1 3
   turn cw 3 3 rate 3 for 42
-  fire aimed delay 2
+  fire down speed 2 delay 2
   turn cw -3 -3 rate 3 for 42
   move 80 0 3
   hold""",
@@ -363,7 +379,7 @@ again:
   move 30 3 0
   fire down speed 2 delay 0
   move 30 3 0
-  fire aimed delay 0
+  fire down speed 2 delay 0
   move 60 3 0
   hold""",
     "sweep-fire-left": """
@@ -371,7 +387,7 @@ again:
   move 30 -3 0
   fire down speed 2 delay 0
   move 30 -3 0
-  fire aimed delay 0
+  fire down speed 2 delay 0
   move 60 -3 0
   hold""",
 }
@@ -386,13 +402,25 @@ again:
 MULTI = {name: targets.size(name) for name in targets.DESIGNS}
 
 
+# A gun: its directions, their speed and shot kind, an aimed shot (only for a gun without
+# directions) and its period before the mission's calm is added. No two directions of a gun are
+# neighbours (45 degrees apart): their shots leave the cell close together and would reach a ship
+# beside the gun together, a burst of hits no player can dodge.
+COMPASS = ["up", "up-right", "right", "down-right", "down", "down-left", "left", "up-left"]
+
+
 def G(dirs=None, speed=2, kind=2, aimed=False, period=0):
+    turns = [COMPASS.index(d) for d in dirs.split(",")] if dirs else []
+    for a in turns:
+        for b in turns:
+            if (a - b) % 8 in (1, 7):
+                raise SystemExit("gun directions %s: %s and %s are neighbours" % (dirs, COMPASS[a], COMPASS[b]))
     return dict(dirs=dirs, speed=speed, kind=kind, aimed=aimed, period=period)
 
 
 MISSIONS = {
     1: dict(
-        title="the coast", family="shore", terrain=coast, seed=11, calm=14,
+        title="the coast", family="shore", terrain=coast, seed=11, calm=32, lull=24,
         decor_high=[("bushes", 0.18)], decor_low=[("sea-rocks", 0.06)],
         place=[
             (27, 2, "bunker", 6, None, None),
@@ -441,13 +469,13 @@ MISSIONS = {
             (5, 9, 5, 1, 0, "loop-right"),
         ]),
     2: dict(
-        title="the forest", family="shore", terrain=river, seed=23, calm=2,
+        title="the forest", family="shore", terrain=river, seed=23, calm=6, lull=24,
         decor_high=[("woods", 0.25), ("dense-woods", 0.15), ("clearing", 0.08)], decor_low=[],
         place=[
             (27, 1, "bunker", 2, G("down", 1, 2, period=4), None),
             (26, 8, "tank", 2, None, None),
             (24, 3, "hangar", 3, None, (7, 1, 6, "zigzag")),
-            (23, 8, "turret", 2, G("down,down-left", 1, 2, period=3), None),
+            (23, 8, "turret", 2, G("down-left", 1, 2, period=3), None),
             (21, 0, "pillbox", 3, G("down-right", 2, 3, period=4), None),
             (20, 6, "generator", 2, None, None),
             (18, 1, "bighangar", 10, None, None),
@@ -473,7 +501,7 @@ MISSIONS = {
             (5, 0, 7, 1, 0, "sweep-right"),
         ]),
     3: dict(
-        title="the desert", family="shore", terrain=oases, seed=37, calm=9,
+        title="the desert", family="shore", terrain=oases, seed=37, calm=9, lull=24,
         decor_high=[("dunes", 0.18), ("dunes2", 0.14), ("boulders", 0.07)], decor_low=[],
         place=[
             (27, 6, "tank", 2, G("down", 1, 2, period=3), None),
@@ -488,12 +516,12 @@ MISSIONS = {
             (13, 0, "hangar", 4, None, (9, 2, 5, "hunter")),
             (12, 5, "tank", 2, G("down", 2, 2, period=3), None),
             (11, 8, "crates", 2, None, None),
-            (9, 4, "launcher", 8, G("down,down-right", 2, 3, period=3), None),
+            (9, 4, "launcher", 8, G("down-right", 2, 3, period=3), None),
             (8, 0, "turret", 3, G(None, aimed=True, period=4), None),
             (7, 3, "hangar", 4, None, (10, 2, 5, "swoop-right")),
             (5, 6, "battery", 12, None, None),
             (4, 2, "bunker", 3, G("down", 2, 2, period=2), None),
-            (2, 8, "flak", 3, G("down-left,down", 2, 2, aimed=True, period=3), None),
+            (2, 8, "flak", 3, G("down-left", 2, 2, aimed=True, period=3), None),
             (1, 4, "fuel", 3, None, None),
         ],
         flyers=[
@@ -506,16 +534,16 @@ MISSIONS = {
             (3, 0, 9, 1, 0, "sweep-right"),
         ]),
     4: dict(
-        title="the swamp", family="shore", terrain=marsh, seed=41, calm=3,
+        title="the swamp", family="shore", terrain=marsh, seed=41, calm=4, lull=24,
         decor_high=[("reeds", 0.2), ("bog-trees", 0.18)], decor_low=[("water-reeds", 0.15)],
         place=[
-            (27, 4, "pillbox", 3, G("down,down-left", 2, 2, period=3), None),
+            (27, 4, "pillbox", 3, G("down-left", 2, 2, period=3), None),
             (26, 8, "hangar", 4, None, (10, 2, 4, "swoop-left")),
             (24, 1, "tank", 3, G("down", 2, 3, period=3), None),
             (23, 6, "generator", 3, None, None),
             (21, 3, "bighangar", 14, None, (11, 3, 5, "circle")),
             (20, 8, "turret", 3, None, None),
-            (18, 0, "bunker", 4, G("down-right,right", 2, 2, period=3), None),
+            (18, 0, "bunker", 4, G("down,right", 2, 2, period=3), None),
             (17, 6, "fuel", 3, None, None),
             (15, 4, "flak", 3, G("down-left,down-right", 2, 3, period=2), None),
             (14, 9, "antenna", 3, None, None),
@@ -526,7 +554,7 @@ MISSIONS = {
             (6, 0, "turret", 3, G("down,right", 2, 4, period=3), None),
             (5, 5, "flak-nest", 14, None, None),
             (3, 8, "pillbox", 4, None, None),
-            (2, 2, "bunker", 4, G("down,down-left,down-right", 2, 2, period=3), None),
+            (2, 2, "bunker", 4, G("down-left,down-right", 2, 2, period=3), None),
         ],
         flyers=[
             (25, 0, 12, 1, 0, "loop-left"), (19, 0, 11, 1, 0, "pincer-left"), (19, 9, 11, 1, 0, "pincer-right"),
@@ -538,17 +566,17 @@ MISSIONS = {
             (4, 9, 11, 1, 0, "sweep-fire-left"),
         ]),
     5: dict(
-        title="the city", family="quay", terrain=canals, seed=53, calm=4,
+        title="the city", family="quay", terrain=canals, seed=53, calm=6, lull=15,
         decor_high=[("houses", 0.3), ("houses2", 0.25)], decor_low=[], roads=True,
         place=[
-            (27, 3, "p-turret", 3, G("down,down-left", 2, 2, period=3), None),
+            (27, 3, "p-turret", 3, G("down-left", 2, 2, period=3), None),
             (26, 7, "p-tank", 3, G("down", 2, 3, period=3), None),
             (24, 0, "p-hangar", 4, None, (17, 2, 4, "swoop-right")),
             (23, 5, "p-bunker", 4, None, None),
             (20, 2, "p-battery", 14, G("down", 2, 2, period=3), None),
             (19, 6, "p-fuel", 3, None, None),
             (17, 9, "p-hangar", 4, None, (18, 2, 4, "hunter")),
-            (16, 0, "p-turret", 3, G("down-right,right", 2, 3, aimed=True, period=3), None),
+            (16, 0, "p-turret", 3, G("down,right", 2, 3, aimed=True, period=3), None),
             (15, 6, "factory", 10, None, None),
             (12, 3, "p-tank", 3, G("down", 3, 4, period=2), None),
             (11, 9, "p-bunker", 4, G(None, aimed=True, period=2), None),
@@ -557,7 +585,7 @@ MISSIONS = {
             (6, 9, "p-fuel", 3, None, None),
             (4, 0, "p-turret", 4, None, None),
             (3, 6, "p-tank", 4, G(None, aimed=True, period=2), None),
-            (2, 3, "p-bunker", 4, G("all", 2, 2, period=4), None),
+            (2, 3, "p-bunker", 4, G("up,down,left,right", 2, 2, period=4), None),
         ],
         flyers=[
             (25, 9, 18, 1, 0, "loop-right"), (20, 0, 17, 1, 0, "pincer-left"), (20, 9, 17, 1, 0, "pincer-right"),
@@ -569,15 +597,15 @@ MISSIONS = {
             (5, 9, 17, 1, 0, "loop-right"),
         ]),
     6: dict(
-        title="the ice", family="shore", terrain=polar, seed=67, calm=0,
+        title="the ice", family="shore", terrain=polar, seed=67, calm=2, lull=24,
         decor_high=[("mounds", 0.2), ("pines", 0.22)], decor_low=[("floes", 0.3)],
         place=[
-            (27, 5, "turret", 3, G("down,down-left,down-right", 2, 2, period=3), None),
+            (27, 5, "turret", 3, G("down-left,down-right", 2, 2, period=3), None),
             (26, 2, "hangar", 4, None, (21, 2, 4, "weaver")),
             (24, 7, "tank", 3, G(None, aimed=True, period=3), None),
             (23, 4, "radar", 3, None, None),
             (21, 2, "depot", 16, None, None),
-            (20, 7, "flak", 4, G("down-left,down-right,down", 2, 2, period=2), None),
+            (20, 7, "flak", 4, G("down-left,down-right", 2, 2, period=2), None),
             (18, 5, "hangar", 4, None, (22, 1, 4, "dive")),
             (16, 8, "hangar", 4, None, (12, 3, 4, "zigzag-fire")),
             (15, 3, "pillbox", 4, G(None, aimed=True, period=2), None),
@@ -601,27 +629,27 @@ MISSIONS = {
             (3, 0, 19, 2, 0, "loop-left"),
         ]),
     7: dict(
-        title="the canyon", family="shore", terrain=chasm, seed=71, calm=3,
+        title="the canyon", family="shore", terrain=chasm, seed=71, calm=8, lull=12,
         decor_high=[("rocks", 0.22), ("fissure", 0.08)], decor_low=[],
         place=[
-            (27, 1, "pillbox", 4, G("down,down-right", 2, 3, period=2), None),
+            (27, 1, "pillbox", 4, G("down-right", 2, 3, period=2), None),
             (26, 8, "hangar", 5, None, (7, 3, 4, "hunter")),
             (24, 0, "turret", 4, G(None, aimed=True, period=2), None),
             (23, 9, "flak", 4, None, None),
             (21, 7, "bighangar", 18, None, (8, 3, 4, "weaver")),
             (20, 0, "tank", 3, G("down,right", 3, 2, period=2), None),
             (18, 9, "silo", 4, None, None),
-            (16, 0, "launcher", 12, G("down,down-right", 3, 3, aimed=True, period=2), None),
+            (16, 0, "launcher", 12, G("down-right", 3, 3, aimed=True, period=2), None),
             (15, 8, "turret", 4, None, None),
             (13, 1, "hangar", 5, None, (9, 3, 3, "circle")),
-            (12, 8, "depot", 16, G("down,down-left", 2, 4, period=2), None),
-            (9, 0, "flak", 4, G("all", 2, 2, period=3), None),
+            (12, 8, "depot", 16, G("down-left", 2, 4, period=2), None),
+            (9, 0, "flak", 4, G("up,down,left,right", 2, 2, period=3), None),
             (10, 5, "hangar", 5, None, (21, 3, 4, "zigzag-fire")),
             (8, 8, "tank", 4, None, None),
             (5, 1, "convoy", 18, G("down", 3, 3, aimed=True, period=2), None),
-            (4, 8, "pillbox", 4, G("down,down-left,left", 3, 2, period=2), None),
+            (4, 8, "pillbox", 4, G("down,left", 3, 2, period=2), None),
             (2, 0, "turret", 4, None, None),
-            (1, 8, "bunker", 5, G("all", 2, 3, period=2), None),
+            (1, 8, "bunker", 5, G("up,down,left,right", 2, 3, period=2), None),
         ],
         flyers=[
             (25, 4, 21, 1, 0, "loop-right"), (19, 3, 20, 2, 0, "pincer-left"), (19, 6, 20, 2, 0, "pincer-right"),
@@ -633,24 +661,24 @@ MISSIONS = {
             (6, 5, 20, 2, 0, "loop-fire"),
         ]),
     8: dict(
-        title="the works", family="quay", terrain=sludge, seed=83, calm=7,
+        title="the works", family="quay", terrain=sludge, seed=83, calm=5, lull=12,
         decor_high=[("pipes-ns", 0.1), ("pipes-ew", 0.1), ("slag", 0.15)], decor_low=[],
         place=[
-            (27, 2, "p-turret", 4, G("down,down-left,down-right", 2, 3, period=2), None),
+            (27, 2, "p-turret", 4, G("down-left,down-right", 2, 3, period=2), None),
             (26, 8, "p-hangar", 5, None, (10, 3, 4, "zigzag-fire")),
             (24, 4, "p-tank", 4, G(None, aimed=True, period=2), None),
             (22, 1, "p-yard", 18, None, None),
             (21, 8, "p-fuel", 4, None, None),
             (19, 4, "p-hangar", 5, None, (11, 3, 3, "weaver")),
-            (18, 8, "p-turret", 4, G("all", 2, 4, aimed=True, period=2), None),
+            (18, 8, "p-turret", 4, G("up,down,left,right", 2, 4, aimed=True, period=2), None),
             (15, 0, "factory", 14, G("down,right", 3, 3, period=1), None),
             (14, 5, "p-bunker", 5, None, None),
             (13, 9, "p-hangar", 5, None, (12, 4, 3, "spinner")),
-            (9, 3, "bighangar", 20, G("down-left,down-right", 3, 2, period=2), (17, 3, 2, "hunter")),
+            (9, 3, "bighangar", 20, None, (17, 3, 2, "hunter")),
             (8, 8, "p-tank", 4, G(None, aimed=True, period=1), None),
             (7, 0, "p-turret", 4, None, None),
             (3, 3, "p-battery", 20, G("down", 3, 3, aimed=True, period=1), None),
-            (3, 7, "p-bunker", 5, G("down,down-left,left", 3, 4, aimed=True, period=2), None),
+            (3, 7, "p-bunker", 5, G("down,left", 3, 4, aimed=True, period=2), None),
             (1, 0, "p-fuel", 4, None, None),
             (1, 9, "p-turret", 5, None, None),
         ],
@@ -664,26 +692,26 @@ MISSIONS = {
             (5, 5, 9, 2, 0, "loop-fire"),
         ]),
     9: dict(
-        title="the volcano", family="shore", terrain=lava, seed=97, calm=14,
+        title="the volcano", family="shore", terrain=lava, seed=97, calm=6, lull=18,
         decor_high=[("cone", 0.08), ("lava-crack", 0.08), ("ash-rocks", 0.2)], decor_low=[],
         place=[
-            (27, 5, "flak", 4, G("down,down-left,down-right", 3, 2, period=2), None),
+            (27, 5, "flak", 4, G("down-left,down-right", 3, 2, period=2), None),
             (26, 0, "hangar", 5, None, (18, 3, 3, "weaver")),
             (24, 5, "turret", 5, G(None, aimed=True, period=1), None),
             (23, 9, "tank", 4, None, None),
-            (21, 4, "bighangar", 22, G("down", 3, 4, period=2), (19, 3, 2, "spinner")),
-            (19, 0, "pillbox", 5, G("all", 3, 2, period=2), None),
+            (21, 4, "bighangar", 22, None, (19, 3, 2, "spinner")),
+            (19, 0, "pillbox", 5, G("up,down,left,right", 3, 2, period=2), None),
             (18, 8, "silo", 4, None, None),
             (16, 4, "generator", 4, None, None),
             (15, 9, "hangar", 5, None, (20, 4, 3, "circle-fire")),
-            (12, 0, "flak-nest", 20, G("down,down-right,right", 3, 3, aimed=True, period=1), None),
-            (12, 6, "flak", 5, G("all", 3, 2, period=2), None),
+            (12, 0, "flak-nest", 20, G("down,right", 3, 3, aimed=True, period=1), None),
+            (12, 6, "flak", 5, G("up,down,left,right", 3, 2, period=2), None),
             (9, 4, "battery", 16, None, None),
             (8, 9, "turret", 5, G(None, aimed=True, period=1), None),
             (6, 1, "tank", 5, G("down,right", 3, 3, aimed=True, period=1), None),
             (2, 3, "fortress", 40, None, (21, 4, 1, "hunter")),
             (2, 8, "bunker", 5, G(None, aimed=True, period=1), None),
-            (1, 0, "pillbox", 5, G("down,down-right,right", 3, 4, period=1), None),
+            (1, 0, "pillbox", 5, G("down,right", 3, 4, period=1), None),
         ],
         flyers=[
             (25, 9, 20, 2, 0, "loop-right"), (20, 0, 21, 2, 0, "pincer-left"), (20, 9, 21, 2, 0, "pincer-right"),
@@ -695,14 +723,14 @@ MISSIONS = {
             (4, 5, 21, 3, 0, "loop-fire"),
         ]),
     10: dict(
-        title="the station", family="space", terrain=station, seed=101, calm=9,
+        title="the station", family="space", terrain=station, seed=101, calm=5, lull=15,
         decor_high=[("solar", 0.15)], decor_low=[("space-solar", 0.06)],
         place=[
-            (27, 3, "h-gun", 5, G("down,down-left,down-right", 3, 2, aimed=True, period=1), None),
+            (27, 3, "h-gun", 5, G("down-left,down-right", 3, 2, aimed=True, period=1), None),
             (26, 6, "h-dock", 5, None, (22, 2, 3, "weaver")),
-            (24, 7, "h-gun", 5, G("down,down-left,down-right", 3, 3, period=1), None),
+            (24, 7, "h-gun", 5, G("down-left,down-right", 3, 3, period=1), None),
             (22, 2, "h-reactor", 5, None, None),
-            (20, 7, "h-array", 22, G("down,down-left", 3, 4, aimed=True, period=1), None),
+            (20, 7, "h-array", 22, G("down-left", 3, 4, aimed=True, period=1), None),
             (20, 2, "h-dock", 6, None, (21, 4, 3, "spinner")),
             (18, 2, "h-gun", 5, G("down", 3, 2, aimed=True, period=1), None),
             (15, 0, "h-battery", 22, None, None),
@@ -711,7 +739,7 @@ MISSIONS = {
             (9, 3, "reactor", 18, G("down-left,down-right", 3, 2, aimed=True, period=1), None),
             (9, 6, "h-gun", 6, None, None),
             (4, 2, "h-dock", 6, None, (19, 4, 3, "hunter")),
-            (2, 4, "fortress", 60, G("all", 3, 3, aimed=True, period=1), (22, 3, 1, "weaver")),
+            (2, 4, "fortress", 60, G("up,down,left,right", 3, 3, period=1), None),
             (3, 8, "h-reactor", 6, G(None, aimed=True, period=1), None),
             (2, 1, "h-gun", 6, None, None),
         ],
@@ -809,6 +837,7 @@ def statements(n, m):
     for (r, k, kind, hp, period, script) in m.get("flyers", []):
         if (r, k) in targets_at:
             raise SystemExit("mission %d: flyer cell %d,%d holds a target" % (n, r, k))
+        period += m.get("lull", 0)
         out.append("hangar %d,%d enemy %d hp %d period %d script %s   # flyers" % (r, k, kind, hp, period, script))
         if script not in used:
             used.append(script)
@@ -823,14 +852,18 @@ def statements(n, m):
             words = ["gun", cell]
             if gun["dirs"]:
                 words += ["dirs", gun["dirs"], "speed", str(gun["speed"]), "kind", str(gun["kind"])]
-            if gun["aimed"]:
+            # A gun fires along its directions or at the player, never both on one pass: two of
+            # its shots would reach the ship together, a burst no player can dodge.
+            if gun["aimed"] and not gun["dirs"]:
                 words.append("aimed")
             words += ["period", str(gun["period"] + m.get("calm", 0))]
             out.append("  " + " ".join(words))
         if hangar:
             kind, ehp, period, script = hangar
-            if gun:  # a gun and a hangar in one cell share the period
-                period = gun["period"] + m.get("calm", 0)
+            if gun:
+                # An enemy let out beside a volley: the two come at the ship together.
+                raise SystemExit("mission %d: the target at %s has a gun and a hangar" % (n, cell))
+            period += m.get("lull", 0)
             out.append("  hangar %s enemy %d hp %d period %d script %s" % (cell, kind, ehp, period, script))
             if script not in used:
                 used.append(script)

@@ -115,7 +115,7 @@ uint64_t programRetrace(const std::vector<PlayedFrame>& frames, size_t f, uint64
 std::string pilotKeyScript(int mission, const std::vector<uint8_t>& keys, const std::vector<PlayedFrame>& frames,
                            uint64_t firstPlay) {
   std::string text = "# Mission " + std::to_string(mission) +
-                     ", played by the reference pilot of tcdata playtest (kit/pilot.h); made by\n"
+                     ", played by the person-like pilot of tcdata playtest (seed 1); made by\n"
                      "# tools/make-golden.sh.\n" +
                      goldenTitleKeys();
   uint8_t held = 0;

@@ -1,5 +1,5 @@
 // Golden runs: for each mission of the free data set a recorded play (a key script made from the
-// reference pilot's keys, tests/golden/missionN.keys) and what the real program did with it
+// playtest pilot's keys, tests/golden/missionN.keys) and what the real program did with it
 // (tests/golden/missionN.golden: the retrace it stops at, a hash of its whole trace, and hashes of
 // the pictures captured at chosen retraces). tests/golden_test.cpp replays and compares them;
 // tools/make-golden.sh makes them again on purpose when the game's behaviour changes.
