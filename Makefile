@@ -96,11 +96,13 @@ web-serve: web
 web-test: web
 	@./web/test/run.sh $(WEB_DIR) $(BUILD)
 
-# The programs, desktop entry, icons, metainfo, manual pages and documents under PREFIX.
+# The programs, desktop entry, icons, metainfo, manual pages and documents under PREFIX: a
+# Release build of its own (no test suites), its programs stripped, as a distribution installs them.
+INSTALL_BUILD = build-install
 install: deps-play
-	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX))
-	@cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS) tcgame-desktop-files
-	@cmake --install $(BUILD)
+	@$(call configure,$(INSTALL_BUILD),-DCMAKE_BUILD_TYPE=Release -DTCGAME_TESTS=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX))
+	@cmake --build $(INSTALL_BUILD) -j $(JOBS) --target $(PROGRAMS) tcgame-desktop-files
+	@cmake --install $(INSTALL_BUILD) --strip
 
 # tcgame_VERSION_ARCH.deb in this directory, then lintian's report on it (errors fail).
 deb: deps-package
@@ -112,4 +114,4 @@ deb: deps-package
 	lintian --fail-on error tcgame_*.deb
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz build-release build-emcc $(WEB_DIR) $(DEB_BUILD)
+	rm -rf $(BUILD) build-asan build-fuzz build-release build-emcc build-install $(WEB_DIR) $(DEB_BUILD)

@@ -21,6 +21,7 @@
 #include "desktop/bindings.h"
 #include "desktop/png_file.h"
 #include "desktop/present.h"
+#include "desktop/window_manager.h"
 #include "machine/clock.h"
 #include "machine/console.h"
 #include "machine/keyboard_controller.h"
@@ -46,6 +47,8 @@ struct Window {
   std::thread presenter;
   std::mutex sdl;                       // SDL's window state: the event pump against the presenter
   std::atomic<bool> redrawAll{true};    // the window's size or contents were lost: bars too
+  SDL_Rect windowed{};                  // where full screen placed by hand puts the window back
+  bool placedByHand = false;
   bool swallowedEnter[SDL_NUM_SCANCODES] = {};
 };
 
@@ -113,12 +116,41 @@ void showCursorForMode() {
   SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
 }
 
+// Full screen fills the display. A window manager sizes the window on SDL's request; without
+// one nobody would, and SDL would draw for the whole display into a window of the old size. The
+// window is then placed over the display first (so SDL's size is the window's real size) and put
+// back where it was on the way out.
+void enterFullscreen() {
+  win->placedByHand = desktopLacksWindowManager(win->window);
+  if (win->placedByHand) {
+    SDL_GetWindowPosition(win->window, &win->windowed.x, &win->windowed.y);
+    SDL_GetWindowSize(win->window, &win->windowed.w, &win->windowed.h);
+    SDL_Rect display;
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(win->window), 0), &display) == 0) {
+      SDL_SetWindowPosition(win->window, display.x, display.y);
+      SDL_SetWindowSize(win->window, display.w, display.h);
+    }
+  }
+  SDL_SetWindowFullscreen(win->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void leaveFullscreen() {
+  SDL_SetWindowFullscreen(win->window, 0);
+  if (!win->placedByHand) return;
+  SDL_SetWindowSize(win->window, win->windowed.w, win->windowed.h);
+  SDL_SetWindowPosition(win->window, win->windowed.x, win->windowed.y);
+  win->placedByHand = false;
+}
+
 void toggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(win->window) & SDL_WINDOW_FULLSCREEN) != 0;
   {
     std::lock_guard<std::mutex> lock(win->sdl);
-    SDL_SetWindowFullscreen(win->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (full) leaveFullscreen();
+    else enterFullscreen();
   }
+  win->redrawAll = true;
+  win->mailbox.repaint();
   showCursorForMode();
 }
 
@@ -327,21 +359,53 @@ void initialSize(int scale, int& w, int& h) {
 
 PictureFrontEnd windowFrontEnd(windowPresent, windowPumpEvents);
 
+// A Wayland display named relative to XDG_RUNTIME_DIR cannot be found without it (and the
+// Wayland library would say so on standard error first).
+bool waylandReachable() {
+  const char* name = SDL_getenv("WAYLAND_DISPLAY");
+  return name != nullptr && (name[0] == '/' || SDL_getenv("XDG_RUNTIME_DIR") != nullptr);
+}
+
+// The displays the environment names, as the message for one that cannot be opened says them.
+std::string namedDisplays() {
+  std::string names;
+  for (const auto& [variable, kind] : {std::pair{"DISPLAY", "the X display"}, std::pair{"WAYLAND_DISPLAY", "the Wayland display"}}) {
+    const char* name = SDL_getenv(variable);
+    if (name == nullptr) continue;
+    names += (names.empty() ? "" : " nor ") + std::string(kind) + " \"" + name + "\" (" + variable + ")";
+    if (std::strcmp(variable, "WAYLAND_DISPLAY") == 0 && !waylandReachable()) names += " without XDG_RUNTIME_DIR";
+  }
+  return names;
+}
+
+// SDL tries only the drivers of the displays the environment names (unless SDL_VIDEODRIVER says
+// which): left to itself it would go through every driver it knows, with the system libraries'
+// own complaints on standard error on the way, and end on one that shows nothing.
+bool chooseVideoDriver(std::string& error) {
+  if (SDL_getenv("SDL_VIDEODRIVER") != nullptr) return true;
+  const bool x11 = SDL_getenv("DISPLAY") != nullptr, wayland = waylandReachable();
+  if (SDL_getenv("DISPLAY") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr) {
+    error = "no display to show it on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return false;
+  }
+  if (!x11 && !wayland) {
+    error = "no display to show it on: cannot open " + namedDisplays();
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
+  return true;
+}
+
 }  // namespace
 
 bool windowOpen(int scale, bool fullscreen, std::string& error, const WindowLook& look) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT and SIGTERM are the host's
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the window surface is the CPU path itself
-  // Without a display named, SDL would look for one in every way it knows and end on a driver that
-  // shows nothing, with the system libraries' own complaints on stderr on the way.
-  if (SDL_getenv("SDL_VIDEODRIVER") == nullptr && SDL_getenv("DISPLAY") == nullptr &&
-      SDL_getenv("WAYLAND_DISPLAY") == nullptr) {
-    error = "no display to show it on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-    return false;
-  }
+  if (!chooseVideoDriver(error)) return false;
   const bool gpu = gpuPresent();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
-    error = std::string("no display to show it on (") + SDL_GetError() + ")";
+    error = SDL_getenv("SDL_VIDEODRIVER") != nullptr ? std::string("no display to show it on (") + SDL_GetError() + ")"
+                                                     : "no display to show it on: cannot open " + namedDisplays();
     return false;
   }
   if (invisibleUnasked()) {
@@ -354,13 +418,17 @@ bool windowOpen(int scale, bool fullscreen, std::string& error, const WindowLook
   win->aspect = presentAspectNamed(look.aspect);
   int w, h;
   initialSize(scale, w, h);
+  // A window that starts in full screen is shown once it is there, never at its windowed size.
   win->window = SDL_CreateWindow("tcgame", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                     (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen ? SDL_WINDOW_HIDDEN : 0));
   if (win->window == nullptr) {
     error = SDL_GetError();
     windowClose();
     return false;
+  }
+  if (fullscreen) {
+    enterFullscreen();
+    SDL_ShowWindow(win->window);
   }
   setIcon(look.icon);
   SDL_SetWindowMinimumSize(win->window, kWidth, win->aspect == PresentAspect::kSquare ? kHeight : kHeight * 6 / 5);
@@ -377,7 +445,12 @@ bool windowOpen(int scale, bool fullscreen, std::string& error, const WindowLook
   }
   showCursorForMode();
   win->mailbox.repaint();  // black until the first picture
-  win->presenter = std::thread(win->renderer != nullptr ? presentWithRenderer : presentToSurface);
+  // SDL keeps state of its own (its error message) for each thread that calls it, and frees it
+  // itself only for threads it made.
+  win->presenter = std::thread([present = win->renderer != nullptr ? presentWithRenderer : presentToSurface] {
+    present();
+    SDL_TLSCleanup();
+  });
   machineSubscribe(&windowFrontEnd);
   return true;
 }

@@ -40,8 +40,11 @@ tcdata --help >help.txt 2>&1 || fail "tcdata --help"
 grep -q "tcdata icon" help.txt || fail "tcdata --help does not list its commands"
 tcdata frob >/dev/null 2>&1; [ $? -eq 2 ] || fail "tcdata frob is not refused with exit code 2"
 for game in tcgame tcgame-endless; do
-  $game x >refused.txt 2>&1 || fail "$game x"
+  $game x >refused.txt 2>&1; [ $? -eq 2 ] || fail "$game x is not refused with exit code 2"
   grep -q "Invalid parameter" refused.txt || fail "$game x does not refuse its argument"
+  $game --help >help-game.txt 2>&1 || fail "$game --help"
+  grep -q "man tcgame" help-game.txt || fail "$game --help does not point to its manual page"
+  $game --version | grep -q "^$game [0-9]" || fail "$game --version"
 done
 TCGAME_STOP_AT=1500 TCGAME_TRACE=trace.txt tcgame >play.txt 2>&1 || { cat play.txt; fail "tcgame headless run"; }
 grep -q "free data set built into the program" play.txt || fail "tcgame does not play its built-in data set"

@@ -19,13 +19,16 @@
 namespace {
 
 constexpr uint8_t kTextMode = 3;
+// A refused command line ends with exit code 2, as command-line tools do, so that a script or a
+// launcher does not take it for a clean run; the lines on standard output are the game's own.
+constexpr int kRefusedCommandLine = 2;
 constexpr uint8_t kDisplayCombinationSupported = 0x1A;
 const char* const kBestFile = "best";
 
 void checkCommandLine() {
   if (argumentCount() > 1) {
     consoleLine("Invalid number of parameters");
-    exitProgram(0);
+    exitProgram(kRefusedCommandLine);
   }
   if (argumentCount() == 1) {
     const std::string letter = argument(1);
@@ -38,7 +41,7 @@ void checkCommandLine() {
       consoleLine("");
       consoleLine("Supported: v - VGA / MCGA 16 / 256 colors");
       consoleLine("           e - EGA 16 colors");
-      exitProgram(0);
+      exitProgram(kRefusedCommandLine);
     }
   }
 }

@@ -168,12 +168,13 @@ void unpackTitlePicture() {
   }
 }
 
-// Text mode first, so that the line is readable on the screen the program leaves behind.
+// Text mode first, so that the line is readable on the screen the program leaves behind. A
+// damaged data file is a failure: exit code 1.
 void stopForMissingChunk(const std::string& fileName, const char* tag, bool printError) {
   removeKeyboard();
   removeTimer();
   setVideoMode(kTextMode);
   if (printError) consoleLine("ERROR");
   printErrorLine("tcgame: the file \"" + fileName + "\" has no \"" + tag + "\" chunk");
-  exitProgram(0);
+  exitProgram(1);
 }

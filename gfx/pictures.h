@@ -36,5 +36,5 @@ void loadPicture(const std::string& fileName);
 void unpackTitlePicture();
 // The stop for a file without a chunk it must have: keyboard and timer handlers removed, text
 // mode, "ERROR" on standard output when printError, a line naming file and chunk on standard
-// error, exit code 0.
+// error, exit code 1.
 [[noreturn]] void stopForMissingChunk(const std::string& fileName, const char* tag, bool printError);

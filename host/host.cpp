@@ -257,10 +257,9 @@ bool hostStart(int argc, char** argv) {
   return true;
 }
 
+// The default settings file is written only once the window is open: a run that cannot start
+// leaves nothing behind.
 void DesktopStart::open() {
-  std::vector<std::string> notes;
-  writeMissingSettingsFile(notes);
-  for (const std::string& note : notes) printErrorLine(note);
   if (!hostSettings.headless) {
     std::string error;
     if (!windowOpen(hostSettings.scale, hostSettings.fullscreen, error, windowLook())) {
@@ -271,6 +270,9 @@ void DesktopStart::open() {
     // on from here rather than running the missed retraces at full speed.
     if (!hostSettings.virtualClock) machineStartRealClock();
   }
+  std::vector<std::string> notes;
+  writeMissingSettingsFile(notes);
+  for (const std::string& note : notes) printErrorLine(note);
   printErrorLine("tcgame: using " + hostDataSetDescription());
   if (hostSettings.audio == "device") audioStart();
 }

@@ -3,6 +3,7 @@
 #include "flow/main_loop.h"
 #include "flow/startup.h"
 #include "host/host.h"
+#include "host/usage.h"
 
 namespace {
 
@@ -15,6 +16,8 @@ void shutDownFromHost() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  int exitCode = 0;
+  if (hostAnswersInformationRequest(argc, argv, exitCode)) return exitCode;
   if (!hostStart(argc, argv)) return 1;
   hostSetShutdownHandler(shutDownFromHost);
   mainProgram();

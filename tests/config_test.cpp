@@ -159,7 +159,7 @@ const HostSettings kDefaults;
 const Bindings kDefaultBindings = defaultBindings();
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BadFiles,
+    Slips, BadFiles,
     testing::Values(
         // The line with the slip is left out; the lines around it still count.
         BadFile{"SyntaxError", "[window]\nvsync = false\nscale = = 5\nfullscreen = true\n", 3, "syntax error",

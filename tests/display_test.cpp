@@ -52,7 +52,7 @@ TEST_P(BulkCopy, EqualsTheByteByByteAccesses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BulkCopy,
+    Copies, BulkCopy,
     testing::Values(CopyCase{"PlayWindow", 0x0D, 0x0F, 0x01, 57000, 8000, 6000},
                     CopyCase{"SomePlanes", 0x0D, 0x05, 0x01, 20000, 0, 6000},
                     CopyCase{"OverlapForward", 0x0D, 0x0F, 0x01, 100, 140, 6000},
@@ -143,7 +143,7 @@ TEST_P(BulkRuns, EqualTheByteByByteAccesses) {
 // pictures' plain stores, and the other write modes, operations and rotations; runs that wrap at
 // 64 KiB, blocks whose rows overlap; the 256-colour mode.
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BulkRuns,
+    WriteModes, BulkRuns,
     testing::Values(RunCase{"MaskPass", 0x0D, 0x0F, 0x00, 0x00, 0x00, 0x0F, 0xFF, 20000, 4, 32, 40},
                     RunCase{"ColourPass", 0x0D, 0x04, 0x08, 0x10, 0x00, 0x00, 0xFF, 8000, 3, 16, 40},
                     RunCase{"ClearWithSetReset", 0x0D, 0x0F, 0x00, 0x00, 0x00, 0x0F, 0xFF, 8000, 40, 1200, 40},

@@ -12,6 +12,7 @@
 #include "machine/clock.h"
 #include "machine/interrupts.h"
 #include "machine/ports.h"
+#include "tests/support/case_name.h"
 #include "tests/support/gfx_fixture.h"
 #include "tests/support/program_run.h"
 
@@ -75,6 +76,8 @@ struct DacCase {
   uint8_t shown;
 };
 
+std::ostream& operator<<(std::ostream& os, const DacCase& c) { return os << "value " << int{c.value}; }
+
 class DacValues : public Palette, public testing::WithParamInterface<DacCase> {};
 
 TEST_P(DacValues, DacKeepsTheLowSixBits) {
@@ -85,9 +88,9 @@ TEST_P(DacValues, DacKeepsTheLowSixBits) {
   EXPECT_TRUE(interruptsEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DacValues,
+INSTANTIATE_TEST_SUITE_P(Components, DacValues,
                          testing::Values(DacCase{255, 63}, DacCase{63, 63}, DacCase{128, 0}, DacCase{3, 3},
-                                         DacCase{0, 0}));
+                                         DacCase{0, 0}), PrintedCaseName());
 
 TEST_F(Palette, EgaPathWritesNoDacEntry) {
   egaMode = true;
@@ -149,7 +152,7 @@ TEST_F(Palette, TitlePaletteConverts768BytesInPlaceAndSetsTheDac) {
     for (int c = 0; c < 3; ++c) ASSERT_EQ(vga.dac[e][c], colours[3 * e + c] >> 2) << e << "/" << c;
 }
 
-TEST_F(Palette, MissingColourMapStopsSilentlyWithCodeZero) {
+TEST_F(Palette, MissingColourMapStopsWithOneLineNamingTheFileAndCodeOne) {
   dir_.write("mapl4", bytesOf("FORMxxxxILBMBODY...."));
   const std::string out = dir_.path() + "/stdout.txt";
   EXPECT_EXIT(
@@ -158,7 +161,7 @@ TEST_F(Palette, MissingColourMapStopsSilentlyWithCodeZero) {
         if (std::freopen(out.c_str(), "w", stdout) == nullptr) std::abort();
         loadPalette("mapl4");
       },
-      testing::ExitedWithCode(0), "mapl4.*CMAP");
+      testing::ExitedWithCode(1), "^tcgame: the file \"mapl4\" has no \"CMAP\" chunk\n$");
   EXPECT_TRUE(readLines(out).empty()) << "nothing on standard output";
 }
 
@@ -221,7 +224,8 @@ TEST_P(FadeOutStep, EightyOneStepsOfLength70EndBlack) {
   EXPECT_EQ(fadeStepCounter, static_cast<uint16_t>(GetParam() + 81));
 }
 
-INSTANTIATE_TEST_SUITE_P(Counters, FadeOutStep, testing::Values(0, 1, 69, 70, 1000, 65500, 65535));
+INSTANTIATE_TEST_SUITE_P(Counters, FadeOutStep, testing::Values(0, 1, 69, 70, 1000, 65500, 65535),
+                         [](const testing::TestParamInfo<uint16_t>& info) { return "At" + std::to_string(info.param); });
 
 // Palettes the fades were not made for still fade without a division by zero: a lit component
 // whose target is 0, or a step length below a target, falls every step; a target of 0 is never

@@ -79,7 +79,7 @@ TEST_P(FindTag, ReturnsThePositionAfterTheFirstOccurrence) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, FindTag,
+    Searches, FindTag,
     testing::Values(TagCase{"AtStart", std::string("CMAP\0\0\0\x30", 8), "CMAP", 4},
                     TagCase{"AfterPartialMatch", std::string("xxCMACMAPzz"), "CMAP", 9},
                     TagCase{"RepeatedFirstLetter", "CCCMAP", "CMAP", 6},
@@ -122,7 +122,7 @@ TEST_P(UnpackBits, DecodesAsTheControlBytesSay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, UnpackBits,
+    Runs, UnpackBits,
     testing::Values(UnpackCase{"Literal", {0x02, 0x61, 0x62, 0x63}, 3, {0x61, 0x62, 0x63}},
                     UnpackCase{"RepeatThree", {0xFE, 0x78}, 3, {0x78, 0x78, 0x78}},
                     UnpackCase{"Repeat129", {0x80, 0x78}, 129, std::vector<uint8_t>(129, 0x78)},
@@ -262,7 +262,7 @@ TEST_P(TitlePicture, TokensUnpackToPixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, TitlePicture,
+    Tokens, TitlePicture,
     testing::Values(PakCase{"RunThenLiteral", {0xFF, 0x03, 0x07, 0x01}, {7, 7, 7, 1}},
                     PakCase{"EmptyRun", {0xFF, 0x00, 0x07}, {}},
                     PakCase{"PixelFF", {0xFF, 0x01, 0xFF, 0x00}, {0xFF, 0x00}},
@@ -293,7 +293,7 @@ TEST_F(Pictures, TitlePictureEndingEarlyLeavesColourZero) {
 }
 
 // The stop for a picture without BODY: "ERROR" on standard output, the file and the chunk named
-// on standard error, exit code 0.
+// on standard error, exit code 1 (a damaged data file is a failure).
 TEST_F(Pictures, PictureWithoutBodyStops) {
   dir_.write("nobody.vzk", chunk("CMAP", std::vector<uint8_t>(48, 0)));
   const std::string out = dir_.path() + "/stdout.txt";
@@ -303,12 +303,12 @@ TEST_F(Pictures, PictureWithoutBodyStops) {
         if (std::freopen(out.c_str(), "w", stdout) == nullptr) std::abort();
         loadPicture("nobody.vzk");
       },
-      testing::ExitedWithCode(0), "nobody\\.vzk.*BODY");
+      testing::ExitedWithCode(1), "nobody\\.vzk.*BODY");
   EXPECT_EQ(readLines(out), std::vector<std::string>{"ERROR"});
 }
 
 // The same stop in the real program: on the EGA path the title loads "intro.vzk" first.
-TEST(PictureStop, ProgramEndsWithErrorAndCodeZero) {
+TEST(PictureStop, ProgramEndsWithErrorAndCodeOne) {
   const std::string dir = makeTempDir();
   writeStartupFixture(dir);
   writeBytes(dir + "/intro.vzk", chunk("CMAP", std::vector<uint8_t>(48, 0)));
@@ -316,7 +316,7 @@ TEST(PictureStop, ProgramEndsWithErrorAndCodeZero) {
       TCGAME_BINARY, {},
       {{"TCGAME_VIDEO", "none"}, {"TCGAME_AUDIO", "none"}, {"TCGAME_BUILTIN", "off"}, {"TCGAME_ADAPTER", "ega"}},
       dir);
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
   std::vector<std::string> lines;
   std::istringstream out(r.out);
   for (std::string line; std::getline(out, line);) lines.push_back(line);

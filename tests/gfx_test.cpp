@@ -4,6 +4,7 @@
 
 #include "gfx/display.h"
 #include "gfx/sprites.h"
+#include "tests/support/case_name.h"
 #include "tests/support/gfx_fixture.h"
 
 namespace {
@@ -36,6 +37,8 @@ struct BlitCase {
   uint8_t height;
   uint16_t page;
 };
+
+std::ostream& operator<<(std::ostream& os, const BlitCase& c) { return os << "x " << c.x << " y " << c.y << " w " << int{c.width} << " h " << int{c.height} << " page " << c.page; }
 
 class BlitAgainstReference : public testing::TestWithParam<BlitCase> {
  protected:
@@ -82,7 +85,7 @@ std::vector<BlitCase> clipCases() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(ClipCases, BlitAgainstReference, testing::ValuesIn(clipCases()));
+INSTANTIATE_TEST_SUITE_P(Clips, BlitAgainstReference, testing::ValuesIn(clipCases()), PrintedCaseName());
 
 // Where a 2-byte sprite lands for the horizontal clip cases, with an independent expectation:
 // the colour of screen pixel X is sprite column X - x, for X in [first, last] only.
@@ -91,6 +94,8 @@ struct ColumnCase {
   int first;  // first screen pixel written, -1 when nothing is visible
   int last;
 };
+
+std::ostream& operator<<(std::ostream& os, const ColumnCase& c) { return os << "x " << c.x; }
 
 class ColumnClip : public testing::TestWithParam<ColumnCase> {
  protected:
@@ -115,11 +120,11 @@ TEST_P(ColumnClip, PixelsLandWhereTheSpriteColumnsFall) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ColumnClip,
+INSTANTIATE_TEST_SUITE_P(Columns, ColumnClip,
                          testing::Values(ColumnCase{0, 0, 15}, ColumnCase{8, 8, 23}, ColumnCase{3, 3, 18},
                                          ColumnCase{312, 312, 319}, ColumnCase{-8, 0, 7},
                                          ColumnCase{-9, 0, 6}, ColumnCase{-16, -1, -1},
-                                         ColumnCase{-17, -1, -1}, ColumnCase{320, -1, -1}));
+                                         ColumnCase{-17, -1, -1}, ColumnCase{320, -1, -1}), PrintedCaseName());
 
 // Which sprite rows reach which window lines for a 32-line sprite.
 struct RowCase {
@@ -127,6 +132,8 @@ struct RowCase {
   int firstLine;  // -1 when nothing is visible
   int lastLine;
 };
+
+std::ostream& operator<<(std::ostream& os, const RowCase& c) { return os << "y " << c.y; }
 
 class RowClip : public testing::TestWithParam<RowCase> {
  protected:
@@ -147,9 +154,9 @@ TEST_P(RowClip, RowsLandOnTheirLinesAndNothingBelowTheWindow) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RowClip,
+INSTANTIATE_TEST_SUITE_P(Rows, RowClip,
                          testing::Values(RowCase{140, 140, 149}, RowCase{-5, 0, 26}, RowCase{150, -1, -1},
-                                         RowCase{-32, -1, -1}, RowCase{0, 0, 31}, RowCase{-31, 0, 0}));
+                                         RowCase{-32, -1, -1}, RowCase{0, 0, 31}, RowCase{-31, 0, 0}), PrintedCaseName());
 
 // The OR rule: mask 0 adds the colour bits to the background, mask 1 replaces it.
 struct OrCase {
@@ -159,6 +166,8 @@ struct OrCase {
   uint8_t sprite;       // result of drawSprite
   uint8_t silhouette;   // result of drawSilhouette with shadowColour 0
 };
+
+std::ostream& operator<<(std::ostream& os, const OrCase& c) { return os << (c.mask ? "mask " : "no mask ") << "colour " << int{c.colour} << " on " << int{c.background}; }
 
 class OrRule : public testing::TestWithParam<OrCase> {
  protected:
@@ -181,10 +190,10 @@ TEST_P(OrRule, MaskDecidesBetweenReplaceAndOr) {
   shadowColour = 7;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OrRule,
+INSTANTIATE_TEST_SUITE_P(Colours, OrRule,
                          testing::Values(OrCase{false, 0x5, 2, 7, 2}, OrCase{true, 0x5, 2, 5, 0},
                                          OrCase{false, 0x0, 9, 9, 9}, OrCase{true, 0x0, 9, 0, 0},
-                                         OrCase{false, 0xF, 0, 15, 0}, OrCase{true, 0xA, 15, 10, 0}));
+                                         OrCase{false, 0xF, 0, 15, 0}, OrCase{true, 0xA, 15, 10, 0}), PrintedCaseName());
 
 TEST_F(Blitters, NothingVisibleTouchesNoRegister) {
   const std::vector<uint8_t> record = makeSpriteRecord(32, 2, busyPixel);
@@ -310,7 +319,7 @@ TEST_P(BankFiles, LoadSucceedsOnlyWithWholeTables) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BankFiles,
+INSTANTIATE_TEST_SUITE_P(Lengths, BankFiles,
                          testing::Values(BankFileCase{"missing", 0, false}, BankFileCase{"three bytes", 3, false},
                                          BankFileCase{"half a table", 6, false},
                                          BankFileCase{"tables only", 8, true},

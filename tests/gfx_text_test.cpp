@@ -5,6 +5,7 @@
 #include "gfx/display.h"
 #include "gfx/sprites.h"
 #include "gfx/text.h"
+#include "tests/support/case_name.h"
 #include "tests/support/gfx_fixture.h"
 
 namespace {
@@ -71,6 +72,8 @@ struct GlyphCase {
   int y;
 };
 
+std::ostream& operator<<(std::ostream& os, const GlyphCase& c) { return os << "x " << c.x << " y " << c.y; }
+
 class GlyphClip : public Text, public testing::WithParamInterface<GlyphCase> {};
 
 TEST_P(GlyphClip, OnlySetGlyphPixelsInsideTheWindowTakeTheColour) {
@@ -88,12 +91,12 @@ TEST_P(GlyphClip, OnlySetGlyphPixelsInsideTheWindowTakeTheColour) {
   EXPECT_TRUE(registersAtRest(&why)) << why;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GlyphClip, [] {
+INSTANTIATE_TEST_SUITE_P(Positions, GlyphClip, [] {
   std::vector<GlyphCase> cases;
   for (int x : {0, 5, 8, 311, 312, 316, 319, 320, -1, -5, -7, -8, -9})
     for (int y : {0, 146, -3, 142, 150, -8, -7}) cases.push_back({x, y});
   return testing::ValuesIn(cases);
-}());
+}(), PrintedCaseName());
 
 TEST_F(Text, GlyphRowsAtTheWindowEdges) {
   font.colour = 5;
@@ -185,6 +188,8 @@ struct EdgeCase {
   int left;
 };
 
+std::ostream& operator<<(std::ostream& os, const EdgeCase& c) { return os << c.text.size() << " letters"; }
+
 class BigTextEdge : public Text, public testing::WithParamInterface<EdgeCase> {};
 
 TEST_P(BigTextEdge, LeftEdgeKeepsEightBits) {
@@ -196,16 +201,18 @@ TEST_P(BigTextEdge, LeftEdgeKeepsEightBits) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BigTextEdge,
+INSTANTIATE_TEST_SUITE_P(Lengths, BigTextEdge,
                          testing::Values(EdgeCase{"A", 152}, EdgeCase{std::string(18, 'A'), 16},
                                          EdgeCase{std::string(20, 'A'), 0},
                                          EdgeCase{std::string(21, 'A'), 248},
-                                         EdgeCase{std::string(24, 'A'), 224}));
+                                         EdgeCase{std::string(24, 'A'), 224}), PrintedCaseName());
 
 struct NumberCase {
   uint32_t value;
   std::string digits;
 };
+
+std::ostream& operator<<(std::ostream& os, const NumberCase& c) { return os << "value " << c.value; }
 
 class Numbers : public Text, public testing::WithParamInterface<NumberCase> {};
 
@@ -222,8 +229,8 @@ TEST_P(Numbers, DigitsAreSpritesCodePlus48SixteenApart) {
     EXPECT_EQ(pixelAt(0, 8 + 16 * static_cast<int>(i), 100), 6) << "silhouette " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Numbers,
+INSTANTIATE_TEST_SUITE_P(Values, Numbers,
                          testing::Values(NumberCase{0, "0"}, NumberCase{7, "7"}, NumberCase{65535, "65535"},
-                                         NumberCase{65536, "65536"}, NumberCase{4294967295u, "4294967295"}));
+                                         NumberCase{65536, "65536"}, NumberCase{4294967295u, "4294967295"}), PrintedCaseName());
 
 }  // namespace

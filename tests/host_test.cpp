@@ -33,6 +33,7 @@
 #include "machine/pit.h"
 #include "machine/ports.h"
 #include "machine/vga.h"
+#include "tests/support/case_name.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/program_run.h"
 
@@ -131,6 +132,8 @@ struct CompareCase {
   uint8_t colourCompare, dontCare, expected;
 };
 
+std::ostream& operator<<(std::ostream& os, const CompareCase& c) { return os << "compare " << int{c.colourCompare} << " care " << int{c.dontCare}; }
+
 class ReadModeOne : public Machine, public testing::WithParamInterface<CompareCase> {};
 
 // Pixels of the byte, left to right: colours 0, 1, 2, 3, 15, 15, 8, 5.
@@ -146,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Colours, ReadModeOne,
                          testing::Values(CompareCase{0x0F, 0x0F, 0x0C}, CompareCase{0x00, 0x0F, 0x80},
                                          CompareCase{0x05, 0x0F, 0x01}, CompareCase{0x01, 0x01, 0x5D},
                                          CompareCase{0x00, 0x01, 0xA2}, CompareCase{0x0A, 0x00, 0xFF},
-                                         CompareCase{0x00, 0x00, 0xFF}));
+                                         CompareCase{0x00, 0x00, 0xFF}), PrintedCaseName());
 
 TEST_F(Machine, ModeThirteenIsOneBytePerPixelInOrder) {
   biosSetVideoMode(0x13);
@@ -294,6 +297,8 @@ struct EgaCase {
   uint32_t rgb;
 };
 
+std::ostream& operator<<(std::ostream& os, const EgaCase& c) { return os << "value " << int{c.value}; }
+
 class EgaColours : public testing::TestWithParam<EgaCase> {};
 
 TEST_P(EgaColours, FollowTheRgbRgbRule) {
@@ -306,12 +311,12 @@ TEST_P(EgaColours, FollowTheRgbRgbRule) {
   resetMachineForTest();
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, EgaColours,
+INSTANTIATE_TEST_SUITE_P(Registers, EgaColours,
                          testing::Values(EgaCase{0x00, 0}, EgaCase{0x04, 0xAA0000}, EgaCase{0x02, 0x00AA00},
                                          EgaCase{0x01, 0x0000AA}, EgaCase{0x20, 0x550000}, EgaCase{0x10, 0x005500},
                                          EgaCase{0x08, 0x000055}, EgaCase{0x24, 0xFF0000}, EgaCase{0x07, 0xAAAAAA},
                                          EgaCase{0x38, 0x555555}, EgaCase{0x3F, 0xFFFFFF}, EgaCase{0x14, 0xAA5500},
-                                         EgaCase{0xC1, 0x0000AA}));
+                                         EgaCase{0xC1, 0x0000AA}), PrintedCaseName());
 
 TEST_F(Machine, EgaAdapterIgnoresTheDac) {
   resetMachineForTest(true);
@@ -790,6 +795,8 @@ struct BadLine {
   const char* line;
 };
 
+std::ostream& operator<<(std::ostream& os, const BadLine& c) { return os << c.line; }
+
 class KeyScriptBadLines : public testing::TestWithParam<BadLine> {};
 
 TEST_P(KeyScriptBadLines, AreReportedWithTheirLineNumber) {
@@ -807,7 +814,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, KeyScriptBadLines,
                                          BadLine{"12 enter"}, BadLine{"12 +"}, BadLine{"12 +return"},
                                          BadLine{"12 +0x"}, BadLine{"12 +0x123"}, BadLine{"12 +0xZZ"},
                                          BadLine{"12 +enter extra"}, BadLine{"12 *enter"},
-                                         BadLine{"99999999999999999999 +esc"}));
+                                         BadLine{"99999999999999999999 +esc"}), PrintedCaseName());
 
 TEST(KeyScript, ReportsEveryBadLine) {
   std::vector<KeyEvent> events;
@@ -880,6 +887,8 @@ struct BadSetting {
   const char* value;
 };
 
+std::ostream& operator<<(std::ostream& os, const BadSetting& c) { return os << c.name << "=" << c.value; }
+
 class BadSettings : public testing::TestWithParam<BadSetting> {};
 
 TEST_P(BadSettings, AreNamedInTheMessage) {
@@ -892,7 +901,7 @@ TEST_P(BadSettings, AreNamedInTheMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Values, BadSettings,
+    Variables, BadSettings,
     testing::Values(BadSetting{"TCGAME_VIDEO", "sdl"}, BadSetting{"TCGAME_CLOCK", "fast"},
                     BadSetting{"TCGAME_HZ", "0"}, BadSetting{"TCGAME_HZ", "70hz"}, BadSetting{"TCGAME_HZ", "-5"},
                     BadSetting{"TCGAME_ADAPTER", "cga"}, BadSetting{"TCGAME_AUDIO", "wav:"},
@@ -901,7 +910,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadSetting{"TCGAME_BUILTIN", "yes"}, BadSetting{"TCGAME_SCALE", "0"},
                     BadSetting{"TCGAME_SCALE", "100"}, BadSetting{"TCGAME_FULLSCREEN", "true"},
                     BadSetting{"TCGAME_FILTER", "blur"}, BadSetting{"TCGAME_ASPECT", "16:9"},
-                    BadSetting{"TCGAME_VSYNC", "on"}));
+                    BadSetting{"TCGAME_VSYNC", "on"}), PrintedCaseName());
 
 // --- Files -----------------------------------------------------------------------------------
 

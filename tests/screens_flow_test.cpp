@@ -24,6 +24,7 @@
 #include "machine/interrupts.h"
 #include "machine/keyboard_controller.h"
 #include "machine/vga.h"
+#include "tests/support/case_name.h"
 #include "tests/support/program_run.h"
 #include "tests/support/screens_data.h"
 #include "tests/support/screens_fixture.h"
@@ -139,6 +140,8 @@ struct BestCase {
   uint16_t best, time, shownBest;
 };
 
+std::ostream& operator<<(std::ostream& os, const BestCase& c) { return os << "best " << c.best << " time " << c.time; }
+
 class BestTime : public Screens, public testing::WithParamInterface<BestCase> {};
 
 TEST_P(BestTime, IsRecordedAndShownUnderItsLabel) {
@@ -164,13 +167,13 @@ TEST_P(BestTime, IsRecordedAndShownUnderItsLabel) {
   EXPECT_EQ(results.colour(33, 1), bigLetterColour('M'));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BestTime,
+INSTANTIATE_TEST_SUITE_P(Records, BestTime,
                          testing::Values(BestCase{100, 40, 40},   // better: the same number twice
                                          BestCase{30, 40, 30},    // worse: the best stays
                                          BestCase{40, 40, 40},    // equal
                                          BestCase{0, 40, 0},      // no record yet: never replaced
                                          BestCase{65535, 0, 0},   // a time of 0 beats any record
-                                         BestCase{7, 123456 % 65536, 7}));
+                                         BestCase{7, 123456 % 65536, 7}), PrintedCaseName());
 
 // A new player (no "best" of their own) plays against the par times of the built-in set: the
 // results show the par under "BEST TIME" until the player beats it.
@@ -224,6 +227,8 @@ struct FlyOutCase {
   int shipRise;
 };
 
+std::ostream& operator<<(std::ostream& os, const FlyOutCase& c) { return os << "scroll " << c.scroll; }
+
 class FlyOut : public Screens, public testing::WithParamInterface<FlyOutCase> {};
 
 // The view climbs 400 bytes a frame while it is above 18000, then the ship climbs out instead.
@@ -242,11 +247,11 @@ TEST_P(FlyOut, ClimbsTheViewThenTheShip) {
     for (int x = 0; x < 320; x += 7) ASSERT_EQ(pagePixel(0, x, line), line < 150 ? 0 : 5) << x << "," << line;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FlyOut,
+INSTANTIATE_TEST_SUITE_P(Scrolls, FlyOut,
                          // The results frame's updatePlayer scrolls 3 lines (120 bytes) first.
                          testing::Values(FlyOutCase{56000, 56000 - 120 - 81 * 400, 81},
                                          FlyOutCase{20000, 20000 - 120 - 5 * 400, 81 - 76 * 10},
-                                         FlyOutCase{18000, 18000 - 120, 81 - 81 * 10}));
+                                         FlyOutCase{18000, 18000 - 120, 81 - 81 * 10}), PrintedCaseName());
 
 // ---- game over ----
 
@@ -386,7 +391,7 @@ TEST_P(PauseKeys, ChangeTheSoundValueOneStepAPress) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, PauseKeys,
+    Presses, PauseKeys,
     testing::Values(PressCase{"right once", 1, {kKeyRight, kKeyEsc}, 2},
                     PressCase{"right twice", 1, {kKeyRight, kKeyRight, kKeySpace}, 3},
                     PressCase{"right beyond three", 2, {kKeyRight, kKeyRight, kKeyRight, kKeyEnter}, 3},
@@ -606,7 +611,7 @@ TEST_P(DemoBytes, EndTheDemoAtAnEscByte) {
   removeKeyboard();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DemoBytes,
+INSTANTIATE_TEST_SUITE_P(Bytes, DemoBytes,
                          testing::Values(DemoCase{"esc byte third", {0, 4, 0x40, 1, 1}, 3},
                                          DemoCase{"esc byte first", {0xFF}, 1},
                                          DemoCase{"byte 64 after a run", {1, 1, 1, 1, 1, 1, 1, 64}, 8},

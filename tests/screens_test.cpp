@@ -63,7 +63,7 @@ TEST_P(PanelBox, LeavesTheGraphicsRegistersAtRest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, PanelBox,
+    Frames, PanelBox,
     testing::Values(
         // The first frame of the opening: the panel at pixels 152..175, lines 68..72, and its shadow.
         BoxCase{"opening panel", 19, 68, 2, 72, 7, 6, 0},
@@ -109,7 +109,7 @@ TEST_P(StartSettings, ComeFromCfgWithDefaultsAndTheMissionRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, StartSettings,
+    Files, StartSettings,
     testing::Values(SettingsCase{"three bytes", true, {4, 7, 2}, 4, 7, 2},
                     SettingsCase{"longer file uses its first three", true, {2, 9, 0, 5, 5}, 2, 9, 0},
                     SettingsCase{"all credits", true, {1, 10, 255}, 1, 10, 255},

@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "tests/support/case_name.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -33,38 +34,66 @@ std::vector<std::string> gameLines(const std::string& out) {
 }
 
 struct CommandLineCase {
+  std::string name;
   std::vector<std::string> args;
   std::vector<std::string> lines;
 };
 
 class CommandLine : public testing::TestWithParam<CommandLineCase> {};
 
-TEST_P(CommandLine, PrintsItsMessagesAndEndsWithCodeZero) {
+// A refused command line prints the game's own lines and ends with exit code 2, on both paths.
+TEST_P(CommandLine, IsRefusedWithTheGamesLinesAndExitCodeTwo) {
   const std::string dir = makeTempDir();
   for (const char* adapter : {"vga", "ega"}) {
     const ProgramResult r =
         runProgram(TCGAME_BINARY, GetParam().args, headless({{"TCGAME_ADAPTER", adapter}}), dir);
-    EXPECT_EQ(r.exitCode, 0) << adapter;
+    EXPECT_EQ(r.exitCode, 2) << adapter;
     EXPECT_EQ(gameLines(r.out), GetParam().lines) << adapter;
   }
 }
 
-std::string caseName(const testing::TestParamInfo<CommandLineCase>& info) {
-  return "Case" + std::to_string(info.index);
-}
+std::string caseName(const testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; }
 
 const std::vector<std::string> kInvalidParameter = {"Invalid parameter", "",
                                                     "Supported: v - VGA / MCGA 16 / 256 colors",
                                                     "           e - EGA 16 colors"};
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CommandLine,
-    testing::Values(CommandLineCase{{"e", "v"}, {"Invalid number of parameters"}},
-                    CommandLineCase{{"v", "v"}, {"Invalid number of parameters"}},
-                    CommandLineCase{{"E"}, kInvalidParameter}, CommandLineCase{{"V"}, kInvalidParameter},
-                    CommandLineCase{{"ega"}, kInvalidParameter}, CommandLineCase{{" e"}, kInvalidParameter},
-                    CommandLineCase{{""}, kInvalidParameter}),
+    Refused, CommandLine,
+    testing::Values(CommandLineCase{"TwoValidLetters", {"e", "v"}, {"Invalid number of parameters"}},
+                    CommandLineCase{"SameLetterTwice", {"v", "v"}, {"Invalid number of parameters"}},
+                    CommandLineCase{"HelpAndALetter", {"--help", "v"}, {"Invalid number of parameters"}},
+                    CommandLineCase{"CapitalE", {"E"}, kInvalidParameter},
+                    CommandLineCase{"CapitalV", {"V"}, kInvalidParameter},
+                    CommandLineCase{"WordEga", {"ega"}, kInvalidParameter},
+                    CommandLineCase{"LeadingBlank", {" e"}, kInvalidParameter},
+                    CommandLineCase{"EmptyArgument", {""}, kInvalidParameter},
+                    CommandLineCase{"UnknownOption", {"--helpme"}, kInvalidParameter}),
     caseName);
+
+// --help and -h: the usage on standard output, exit code 0, nothing started (no data files
+// here, and a start would stop on the missing sprite bank).
+TEST(InformationOptions, HelpPrintsTheUsageAndEndsWithCodeZero) {
+  const std::string dir = makeTempDir();
+  for (const char* option : {"--help", "-h"}) {
+    const ProgramResult r = runProgram(TCGAME_BINARY, {option}, onlyLocalFiles(), dir);
+    EXPECT_EQ(r.exitCode, 0) << option;
+    EXPECT_EQ(r.err, "") << option;
+    EXPECT_EQ(r.out.rfind("Usage: tcgame [v | e]\n", 0), 0u) << r.out;
+    for (const char* part : {"TCGAME_SCALE", "TCGAME_FULLSCREEN", "TCGAME_VIDEO", "~/.config/tcgame/tcgame.toml",
+                             "man tcgame"})
+      EXPECT_NE(r.out.find(part), std::string::npos) << option << ": " << part;
+  }
+}
+
+TEST(InformationOptions, VersionPrintsTheProgramAndItsVersion) {
+  const std::string dir = makeTempDir();
+  const ProgramResult r = runProgram(TCGAME_BINARY, {"--version"}, onlyLocalFiles(), dir);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(std::regex_match(r.out, std::regex("tcgame \\d+\\.\\d+\\.\\d+\n"))) << r.out;
+  const ProgramResult endless = runProgram(TCGAME_ENDLESS_BINARY, {"--version"}, onlyLocalFiles(), dir);
+  EXPECT_EQ(endless.out.rfind("tcgame-endless ", 0), 0u) << endless.out;
+}
 
 class MissingStartupFile : public testing::TestWithParam<const char*> {};
 
@@ -77,7 +106,7 @@ TEST_P(MissingStartupFile, StopsWithAMessageNamingIt) {
   EXPECT_NE(r.err.find(GetParam()), std::string::npos) << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, MissingStartupFile, testing::Values("blocks.spr", "ships.spr", "vantr.fnt"));
+INSTANTIATE_TEST_SUITE_P(Files, MissingStartupFile, testing::Values("blocks.spr", "ships.spr", "vantr.fnt"), PrintedCaseName());
 
 TEST(StartupFile, ShortFontStopsToo) {
   const std::string dir = makeTempDir();
@@ -86,6 +115,22 @@ TEST(StartupFile, ShortFontStopsToo) {
   const ProgramResult r = runProgram(TCGAME_BINARY, {}, onlyLocalFiles(), dir);
   EXPECT_NE(r.exitCode, 0);
   EXPECT_NE(r.err.find("vantr.fnt"), std::string::npos) << r.err;
+}
+
+// A mission file long enough to read but without its colour map: the run stops when the game
+// starts, with nothing on standard output but the game's own start-up line, one line on standard
+// error naming the file, and exit code 1.
+TEST(DataFileStop, MissionWithoutColourMapEndsWithOneLineAndCodeOne) {
+  const std::string dir = makeTempDir();
+  writeStartupFixture(dir);
+  writeBytes(dir + "/mapl1", std::vector<uint8_t>(4000, 0x11));
+  writeBytes(dir + "/keys.txt", {'2', '5', '0', ' ', '+', 'e', 'n', 't', 'e', 'r', '\n'});
+  const ProgramResult r =
+      runProgram(TCGAME_BINARY, {}, headless({{"TCGAME_KEYS", dir + "/keys.txt"}, {"TCGAME_STOP_AT", "3000"}}), dir);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(gameLines(r.out), std::vector<std::string>{"WAIT A MONENT ..."});
+  EXPECT_EQ(r.err.substr(r.err.find('\n') + 1), "tcgame: the file \"mapl1\" has no \"CMAP\" chunk\n")
+      << "after the note on the data set: " << r.err;
 }
 
 TEST(HeadlessRun, StopAtWritesBestAndATraceLinePerPage) {
@@ -229,7 +274,7 @@ TEST_P(DisplayPath, FollowsTheLetterOrElseTheAdapter) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DisplayPath,
+INSTANTIATE_TEST_SUITE_P(Adapters, DisplayPath,
                          testing::Values(DisplayPathCase{"vga", {}, false}, DisplayPathCase{"ega", {}, true},
                                          DisplayPathCase{"vga", {"e"}, true},
                                          DisplayPathCase{"ega", {"v"}, false},

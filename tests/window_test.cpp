@@ -138,7 +138,7 @@ std::string scalerCaseName(const testing::TestParamInfo<ScalerCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Scaler,
+    Windows, Scaler,
     testing::Values(
         // The default window: 3 pixels across each picture pixel, 3.6 rows down each line.
         ScalerCase{PresentFilter::kSharp, PresentAspect::kFourThree, 960, 720, {0, 0, 960, 720}, 2},
@@ -272,7 +272,7 @@ TEST(Manners, ARefusedCommandLineOpensNothingAndPrintsOnlyTheGamesLines) {
   const std::string settings = dir + "/config/tcgame.toml";
   std::filesystem::create_directories(dir + "/config");
   const ProgramResult r = runProgram(TCGAME_BINARY, {"x"}, soundToFile(dir, {{"TCGAME_CONFIG", settings}}), dir);
-  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.exitCode, 2) << r.err;
   EXPECT_EQ(r.out,
             "Invalid parameter\n\nSupported: v - VGA / MCGA 16 / 256 colors\n           e - EGA 16 colors\n");
   EXPECT_EQ(r.err, "");
@@ -302,6 +302,23 @@ TEST(Manners, WithNoDisplayTheRunStopsWithOneLineNamingTheHeadlessRun) {
       runProgram(TCGAME_BINARY, {}, soundToFile(dir, {{"WAYLAND_DISPLAY", "absent"}, {"TCGAME_STOP_AT", "100"}}), dir);
   EXPECT_EQ(absent.exitCode, 1);
   EXPECT_NE(absent.err.find("TCGAME_VIDEO=none"), std::string::npos) << absent.err;
+}
+
+// An X display that does not answer: one line naming it, nothing of SDL's or the system
+// libraries' own before it, and no settings file left behind by the run that could not start.
+TEST(Manners, ADisplayThatDoesNotAnswerIsNamedAndNothingIsWritten) {
+  const std::string dir = makeTempDir();
+  const std::string settings = dir + "/config/tcgame/tcgame.toml";
+  const ProgramResult r = runProgram(
+      TCGAME_BINARY, {},
+      soundToFile(dir, {{"DISPLAY", ":4711"}, {"XDG_CONFIG_HOME", dir + "/config"}, {"TCGAME_CONFIG", ""},
+                        {"TCGAME_STOP_AT", "100"}}),
+      dir);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(lineCount(r.err), 1) << r.err;
+  EXPECT_NE(r.err.find("the X display \":4711\" (DISPLAY)"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.rfind("tcgame: ", 0), 0u) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(settings)) << "a run that could not start wrote the settings file";
 }
 
 }  // namespace

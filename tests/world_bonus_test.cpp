@@ -10,6 +10,7 @@
 #include "io/effects.h"
 #include "machine/interrupts.h"
 #include "machine/vga.h"
+#include "tests/support/case_name.h"
 #include "tests/support/world2_fixture.h"
 #include "world/bonuses.h"
 #include "world/player.h"
@@ -68,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Edges, BonusBounds,
                          testing::Values(BoundsCase{325, 10, true}, BoundsCase{326, 10, false},
                                          BoundsCase{-20, 10, true}, BoundsCase{-21, 10, false},
                                          BoundsCase{10, -100, true}, BoundsCase{10, -101, false},
-                                         BoundsCase{10, 250, true}, BoundsCase{10, 251, false}));
+                                         BoundsCase{10, 250, true}, BoundsCase{10, 251, false}), PrintedCaseName());
 
 struct TouchCase {
   int16_t x, y;
@@ -92,7 +93,7 @@ TEST_P(PickUpBox, BoxesAnchoredAtTheirCorners) {
 INSTANTIATE_TEST_SUITE_P(Edges, PickUpBox,
                          testing::Values(TouchCase{150, 75, true}, TouchCase{165, 90, true},
                                          TouchCase{166, 80, false}, TouchCase{141, 66, true},
-                                         TouchCase{140, 80, false}, TouchCase{150, 65, false}));
+                                         TouchCase{140, 80, false}, TouchCase{150, 65, false}), PrintedCaseName());
 
 TEST_F(Bonuses, ExtraShipAddsOneUpToTwenty) {
   for (int16_t before : {int16_t{19}, int16_t{20}, int16_t{9}}) {
@@ -277,7 +278,7 @@ TEST_P(Sweep, EachToneOfTheSweepLetsInterruptsIn) {
 INSTANTIATE_TEST_SUITE_P(Kinds, Sweep,
                          testing::Values(SweepCase{kExtraShip, 3000 - 900 + 1},
                                          SweepCase{kInvisibility, 1500 - 200 + 1},
-                                         SweepCase{kBomb, 5000}, SweepCase{kSuperGun, 8000 - 5000 + 1}));
+                                         SweepCase{kBomb, 5000}, SweepCase{kSuperGun, 8000 - 5000 + 1}), PrintedCaseName());
 
 TEST_F(Bonuses, TheBombKeepsTheBackgroundWhiteForItsWholeSweep) {
   soundOn();

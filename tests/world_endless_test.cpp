@@ -7,6 +7,7 @@
 
 #include "gfx/display.h"
 #include "io/keyboard.h"
+#include "tests/support/case_name.h"
 #include "tests/support/world2_fixture.h"
 #include "world/bonuses.h"
 #include "world/enemies.h"
@@ -74,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LossCase{true, 1, nullptr}, LossCase{false, 10, "YOU HAVE ONLY TEN SHIPS "},
                     LossCase{false, 5, "YOU HAVE ONLY FIVE SHIPS"},
                     LossCase{false, 3, "YOU HAVE ONLY THREE SHIPS "}, LossCase{false, 6, nullptr},
-                    LossCase{false, 20, nullptr}));
+                    LossCase{false, 20, nullptr}), PrintedCaseName());
 
 TEST_F(Endless, AnExtraShipStillCounts) {
   ships = 7;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gfx/sprites.h"
+#include "tests/support/case_name.h"
 #include "tests/support/world2_fixture.h"
 #include "world/enemies.h"
 #include "world/map.h"
@@ -69,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Edges, EnemyBounds,
                          testing::Values(BoundsCase{-20, 10, true}, BoundsCase{-21, 10, false},
                                          BoundsCase{320, 10, true}, BoundsCase{321, 10, false},
                                          BoundsCase{10, -100, true}, BoundsCase{10, -101, false},
-                                         BoundsCase{10, 250, true}, BoundsCase{10, 251, false}));
+                                         BoundsCase{10, 250, true}, BoundsCase{10, 251, false}), PrintedCaseName());
 
 TEST_F(Enemies, OneLeavingTheAreaStillRamsInThatFrame) {
   player.x = 310;
@@ -128,7 +129,7 @@ TEST_P(RamMessages, ARamCostsAShipAndNamesTheShipsLeft) {
 INSTANTIATE_TEST_SUITE_P(Ships, RamMessages,
                          testing::Values(RamCase{11, "TEN LIVES LEFT "}, RamCase{6, "FIVE LIVES LEFT "},
                                          RamCase{4, "THREE LIVES LEFT "}, RamCase{10, nullptr},
-                                         RamCase{20, nullptr}, RamCase{2, nullptr}));
+                                         RamCase{20, nullptr}, RamCase{2, nullptr}), PrintedCaseName());
 
 TEST_F(Enemies, ARamExplodesOnTheShipAndThreeTimesOnTheEnemy) {
   player.vx = 3;
@@ -168,7 +169,7 @@ TEST_P(RamDistance, CornerToCornerWithinFourteen) {
 INSTANTIATE_TEST_SUITE_P(Distances, RamDistance,
                          testing::Values(RamDistanceCase{0, 0, true}, RamDistanceCase{14, 14, true},
                                          RamDistanceCase{-14, -14, true}, RamDistanceCase{15, 0, false},
-                                         RamDistanceCase{0, -15, false}, RamDistanceCase{-15, 3, false}));
+                                         RamDistanceCase{0, -15, false}, RamDistanceCase{-15, 3, false}), PrintedCaseName());
 
 TEST_F(Enemies, AnInvisibleShipIsNotRammedButItsShotsStillHit) {
   shipVisible = 0;
@@ -205,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
     Edges, ShotOverlap,
     testing::Values(OverlapCase{100, 50, true}, OverlapCase{114, 64, true}, OverlapCase{115, 50, false},
                     OverlapCase{100, 65, false}, OverlapCase{91, 41, true}, OverlapCase{90, 50, false},
-                    OverlapCase{100, 40, false}, OverlapCase{91, 64, true}));
+                    OverlapCase{100, 40, false}, OverlapCase{91, 64, true}), PrintedCaseName());
 
 TEST_F(Enemies, AHitSpendsTheShotAndExplodesOnTheEnemy) {
   placeEnemy(1, 5, 100, 50, 1, -2).hitPoints = 3;
@@ -264,7 +265,7 @@ TEST_P(BonusDrift, OppositeToTheEnemysHeading) {
 
 INSTANTIATE_TEST_SUITE_P(Headings, BonusDrift,
                          testing::Values(DropCase{3, 2, -1, -1}, DropCase{-2, 0, 1, 0}, DropCase{0, -5, 0, 1},
-                                         DropCase{0, 0, 0, 0}));
+                                         DropCase{0, 0, 0, 0}), PrintedCaseName());
 
 TEST_F(Enemies, ZeroHitPointsTake256Hits) {
   GameObject& e = scripted({});
@@ -508,7 +509,7 @@ TEST_P(TurnRate, TurnsWhenTicksAreAMultipleOfTheRate) {
 
 INSTANTIATE_TEST_SUITE_P(Rates, TurnRate,
                          testing::Values(RateCase{1, 1}, RateCase{2, 1}, RateCase{3, 3}, RateCase{4, 2},
-                                         RateCase{-4, 2}, RateCase{6, 3}, RateCase{0, 0}));
+                                         RateCase{-4, 2}, RateCase{6, 3}, RateCase{0, 0}), PrintedCaseName());
 
 TEST_F(Enemies, ATurnWithRateZeroKeepsItsStartVelocityForItsDuration) {
   GameObject& e = scripted({-3, 2, -1, 0, 3, 1, 0, 0});

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gfx/sprites.h"
+#include "tests/support/case_name.h"
 #include "tests/support/world2_fixture.h"
 #include "world/enemy_shots.h"
 #include "world/state.h"
@@ -51,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Edges, ShotBounds,
                                          BoundsCase{326, 10, false}, BoundsCase{-20, 10, true},
                                          BoundsCase{-21, 10, false}, BoundsCase{10, -100, true},
                                          BoundsCase{10, -101, false}, BoundsCase{10, 250, true},
-                                         BoundsCase{10, 251, false}));
+                                         BoundsCase{10, 251, false}), PrintedCaseName());
 
 TEST_F(EnemyShots, KindOneKeepsItsSpriteAndKindTwoCyclesEveryFiveFrames) {
   placeEnemyShot(1, 1, 10, 10);
@@ -91,7 +92,7 @@ TEST_P(ShipOverlap, BoxesAnchoredAtTheirCorners) {
 INSTANTIATE_TEST_SUITE_P(Edges, ShipOverlap,
                          testing::Values(HitCase{150, 75, true}, HitCase{165, 90, true}, HitCase{166, 75, false},
                                          HitCase{150, 91, false}, HitCase{147, 74, true}, HitCase{146, 75, false},
-                                         HitCase{150, 73, false}));
+                                         HitCase{150, 73, false}), PrintedCaseName());
 
 TEST_F(EnemyShots, AHitExplodesOnTheShipOnly) {
   player.vx = -3;
@@ -159,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Ships, HitMessages,
                                          MessageCase{6, "YOU HAVE ONLY FIVE SHIPS"},
                                          MessageCase{4, "YOU HAVE ONLY THREE SHIPS "},
                                          MessageCase{10, nullptr}, MessageCase{5, nullptr},
-                                         MessageCase{1, nullptr}));
+                                         MessageCase{1, nullptr}), PrintedCaseName());
 
 TEST_F(EnemyShots, AreDrawnInColourSevenOverABlackShadow) {
   fillPage(9);

@@ -7,6 +7,7 @@
 #include "gfx/display.h"
 #include "io/effects.h"
 #include "machine/interrupts.h"
+#include "tests/support/case_name.h"
 #include "tests/support/world2_fixture.h"
 #include "world/enemy_shots.h"
 #include "world/map.h"
@@ -54,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Views, FirstCell,
                          testing::Values(FirstCellCase{-74, 1}, FirstCellCase{0, 1}, FirstCellCase{1, 1},
                                          FirstCellCase{31, 1}, FirstCellCase{32, 10},
                                          FirstCellCase{63, 10}, FirstCellCase{500, 150},
-                                         FirstCellCase{928, 290}));
+                                         FirstCellCase{928, 290}), PrintedCaseName());
 
 struct CellYCase {
   int cell;
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         CellYCase{161, 150, 20, 9}, CellYCase{210, 150, 20, 137},
         // Near the top (first cell 1): rows count from cell 2, so cell 11 takes row 0's line.
         CellYCase{1, 1, 0, -3}, CellYCase{10, 1, 0, -3}, CellYCase{11, 1, 0, -3},
-        CellYCase{12, 1, 0, 29}, CellYCase{21, 1, 0, 29}, CellYCase{22, 1, 0, 61}));
+        CellYCase{12, 1, 0, 29}, CellYCase{21, 1, 0, 29}, CellYCase{22, 1, 0, 61}), PrintedCaseName());
 
 TEST_F(Spawning, AtTheTopLimitCellsSitBelowTheGapAndIgnoreTheLineOffset) {
   setView(17040);  // mapY -74, gap 74
@@ -200,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Ticks, Period,
                          testing::Values(PeriodCase{0, 0, true}, PeriodCase{0, 77, true},
                                          PeriodCase{255, 254, false}, PeriodCase{255, 255, true},
                                          PeriodCase{1, 0, false}, PeriodCase{1, 1, true},
-                                         PeriodCase{2, 2, true}, PeriodCase{2, 3, false}));
+                                         PeriodCase{2, 2, true}, PeriodCase{2, 3, false}), PrintedCaseName());
 
 TEST_F(Spawning, AFullEnemyTableStillCoolsTheCellAndFlashes) {
   for (int i = 1; i <= kEnemySlots; ++i) placeEnemy(i, 5, 0, 0);
@@ -363,7 +364,7 @@ TEST_P(AimedShot, FliesTowardsThePlayer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, AimedShot,
+    Positions, AimedShot,
     testing::Values(AimCase{"StraightAbove", 0, -40, 0, 0, true, false},
                     AimCase{"RightAndSlightlyBelow", 100, 10, 0, 0, false, true},
                     AimCase{"RatioLimitedToThree", 100, 20, 3, 1, false, false},

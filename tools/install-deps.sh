@@ -7,7 +7,8 @@
 #   web      the WebAssembly build                                          (make web)
 #   package  the Debian package and the checks of what it installs         (make deb)
 # Usage: tools/install-deps.sh [ROLE...]   (default: play)
-# As root it runs apt-get for whatever is missing; otherwise it prints the command to run.
+# As root it runs apt-get for whatever is missing, quietly (one line says what and how long);
+# otherwise it prints the one command to run.
 set -e
 
 packages_of() {
@@ -16,8 +17,10 @@ packages_of() {
     play) echo "g++ make cmake pkg-config libsdl2-dev libpng-dev libtomlplusplus-dev libpugixml-dev" ;;
     # netpbm: kit_test checks the kit's pictures against ilbmtoppm, ppmtoilbm and pngtopnm;
     # desktop-file-utils, appstream, man-db: the install test validates what it installed;
-    # tiled: kit_test renders the exported mission maps with its tmxrasterizer.
-    test) echo "googletest libgtest-dev libbenchmark-dev netpbm desktop-file-utils appstream man-db tiled" ;;
+    # tiled: kit_test renders the exported mission maps with its tmxrasterizer;
+    # xvfb, xdotool, imagemagick: the full-screen test on an X server without a window manager.
+    test) echo "googletest libgtest-dev libbenchmark-dev netpbm desktop-file-utils appstream man-db tiled" \
+               "xvfb xdotool imagemagick" ;;
     fuzz) echo "clang libclang-rt-dev" ;;
     # emcc's optimizer runs under node with Debian's acorn; the page test drives Chromium through
     # playwright-core from npm (a node that brings its own npm needs no Debian npm); python3
@@ -40,12 +43,37 @@ for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
-if [ "$(id -u)" = 0 ]; then
-  echo "Installing:$missing"
-  DEBIAN_FRONTEND=noninteractive apt-get install -y $missing >/dev/null || {
-    apt-get update >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y $missing >/dev/null; }
-else
-  echo "tcgame needs these Debian packages. Install them as root (or with sudo):"
-  echo "  apt-get install -y$missing"
+count=$(echo $missing | wc -w)
+# A fresh system may have no package lists yet (a minimal root, a container): apt-get cannot find
+# the packages until they are fetched.
+lists_ready=yes
+apt-get -s install$missing >/dev/null 2>&1 || lists_ready=no
+if [ "$(id -u)" != 0 ]; then
+  echo "tcgame needs $count more Debian package(s). Install them as root or with sudo, then run this again:"
+  update=""
+  [ $lists_ready = yes ] || update="sudo apt-get update && "
+  echo "  ${update}sudo apt-get install -y --no-install-recommends$missing"
   exit 1
 fi
+
+# As root: apt-get's own output goes to a log, shown only when it fails.
+log=$(mktemp "${TMPDIR:-/tmp}/tcgame-apt-XXXXXX")
+trap 'rm -f "$log"' EXIT
+apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -q -y "$@" >>"$log" 2>&1; }
+failed() {
+  tail -n 20 "$log" >&2
+  echo "install-deps: apt-get $1 failed (above: the end of its output)" >&2
+  exit 1
+}
+if [ $lists_ready = no ]; then
+  echo "Fetching the package lists (apt-get update)"
+  apt_get update || failed update
+fi
+# How long, roughly: the download at 5 MB/s and a tenth of a second to unpack each package (on
+# a minimal Debian 12, the play role's 204 packages, 150 MB, took under a minute).
+total=$(apt-get -s install --no-install-recommends$missing 2>/dev/null | grep -c '^Inst ') || total=$count
+megabytes=$(apt-get -qq --print-uris install --no-install-recommends$missing 2>/dev/null |
+  awk "/^'/ { bytes += \$3 } END { printf \"%d\", bytes / 1000000 }")
+minutes=$(( (megabytes / 5 + total / 10 + 59) / 60 ))
+echo "Installing$missing: $total packages with what they need, $megabytes MB to download, about $minutes min"
+apt_get install --no-install-recommends$missing || failed install

@@ -11,7 +11,7 @@ endif()
 # The desktop's own units (the SDL window and sound device, key bindings by SDL's key names,
 # libpng) and the settings file (toml++) give way to the browser's, behind the same headers.
 set(WEB_DESKTOP_SOURCES ${DESKTOP_SOURCES})
-list(FILTER WEB_DESKTOP_SOURCES EXCLUDE REGEX ".*/desktop/(window|audio_device|png_file|bindings)\\.cpp$")
+list(FILTER WEB_DESKTOP_SOURCES EXCLUDE REGEX ".*/desktop/(window|window_manager|audio_device|png_file|bindings)\\.cpp$")
 set(WEB_HOST_SOURCES ${HOST_SOURCES})
 list(FILTER WEB_HOST_SOURCES EXCLUDE REGEX ".*/host/config\\.cpp$")
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.cpp)

@@ -44,7 +44,7 @@ RunningProgram startProgram(const std::string& binary, const std::vector<std::st
     if (!std::freopen(running.outPath.c_str(), "w", stdout) || !std::freopen(running.errPath.c_str(), "w", stderr))
       _exit(127);
     std::vector<std::string> envStrings;
-    for (const char* keep : {"PATH", "HOME", "TMPDIR"})
+    for (const char* keep : {"PATH", "HOME", "TMPDIR", "LSAN_OPTIONS"})
       if (const char* v = std::getenv(keep)) envStrings.push_back(std::string(keep) + "=" + v);
     if (env.count("XDG_DATA_HOME") == 0) envStrings.push_back("XDG_DATA_HOME=" + dir + "/.xdg");
     for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);

@@ -13,8 +13,9 @@ struct ProgramResult {
   bool timedOut = false;  // it ran past its time limit and was killed
 };
 
-// Runs binary with args in dir. The environment starts clean (PATH and HOME kept, XDG_DATA_HOME
-// in dir unless env gives it) plus env. A run still going after timeLimitSeconds is killed.
+// Runs binary with args in dir. The environment starts clean (PATH, HOME, TMPDIR and LSAN_OPTIONS
+// kept, XDG_DATA_HOME in dir unless env gives it) plus env. A run still going after
+// timeLimitSeconds is killed.
 ProgramResult runProgram(const std::string& binary, const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& env, const std::string& dir,
                          int timeLimitSeconds = 120);
