@@ -453,3 +453,12 @@ bool hostWriteNewFile(const std::string& path, const std::vector<uint8_t>& conte
 }
 
 const BuiltinFile* builtinFileNamed(const std::string& name) { return findBuiltin(name); }
+
+bool hostReplaceFile(const std::string& path, const std::vector<uint8_t>& contents, std::string& why) {
+  const std::string dir = directoryOf(path);
+  if (!makeDirectories(dir)) {
+    why = "cannot make the folder " + dir + ": " + std::strerror(errno);
+    return false;
+  }
+  return replaceAtomically(path, nullptr, contents, why, true);
+}

@@ -18,6 +18,7 @@
 #include "host/config.h"
 #include "host/files.h"
 #include "host/key_script.h"
+#include "host/save_states.h"
 #include "host/session.h"
 #include "host/settings.h"
 #include "machine/bios.h"
@@ -198,6 +199,8 @@ void hostResetMachine() {
   keyboardControllerReset();
   biosReset();
   sessionReset();
+  sessionSetHostKeyHandler(saveStatesKey);
+  saveStatesStart(false, "");
   vgaSetMode(0x03);
 }
 
@@ -219,6 +222,7 @@ bool hostStart(int argc, char** argv) {
       !openOutput("TCGAME_RECORD", hostSettings.recordFile, recordFile))
     return false;
   installSignalHandlers();
+  saveStatesStart(!hostSettings.headless || sessionScriptUses(HostKey::kRewind), hostSettings.stateFile);
   if (!hostSettings.virtualClock) machineStartRealClock();
   // A WAV file covers the whole run from machine time 0; the sound device waits for the desktop.
   if (hostSettings.audio != "device") audioStart();

@@ -12,6 +12,12 @@
 void sessionSetKeyScript(std::vector<KeyEvent> events);
 // Retraces at which a capture is written (empty list with captures on: every retrace).
 void sessionSetCapture(const std::string& dir, std::vector<uint64_t> retraces);
+// Where the script's host keys go (host/save_states.h).
+void sessionSetHostKeyHandler(void (*handler)(HostKey key, bool down));
+// A run resumed from a state goes on with the script's events from that retrace on.
+void sessionSkipKeysBefore(uint64_t retrace);
+// Whether the script presses that host key (a script that rewinds needs the rewind history).
+bool sessionScriptUses(HostKey key);
 // No script, no captures, and the side channels listening to the machine again.
 void sessionReset();
 

@@ -7,6 +7,7 @@
 #include "machine/clock.h"
 #include "machine/machine_config.h"
 #include "machine/machine_events.h"
+#include "machine/machine_state.h"
 
 VgaState vga;
 
@@ -403,4 +404,38 @@ void vgaEndDrawing() {
   DrawingMemo& memo = drawingMemo();
   memo.after = vga;
   memo.valid = true;
+}
+
+void vgaVisitState(StateStream& s) {
+  s.field(vga.planes);
+  s.field(vga.latch);
+  s.field(vga.mode);
+  s.field(vga.seqIndex);
+  s.field(vga.sequencer);
+  s.field(vga.mapMask);
+  s.field(vga.gcIndex);
+  s.field(vga.setReset);
+  s.field(vga.enableSetReset);
+  s.field(vga.colourCompare);
+  s.field(vga.functionSelect);
+  s.field(vga.readMapSelect);
+  s.field(vga.gcMode);
+  s.field(vga.miscGraphics);
+  s.field(vga.colourDontCare);
+  s.field(vga.bitMask);
+  s.field(vga.crtcIndex);
+  s.field(vga.crtc);
+  s.field(vga.displayStart);
+  s.field(vga.attrIndex);
+  s.flag(vga.attrFlipFlop);
+  s.field(vga.attribute);
+  s.field(vga.miscOutput);
+  s.field(vga.dac);
+  s.field(vga.dacWriteIndex);
+  s.field(vga.dacReadIndex);
+  s.below(vga.dacComponent, 3);
+  s.below(vga.dacReadComponent, 3);
+  s.field(vga.dacLatch);
+  s.flag(vga.dacReading);
+  s.field(vga.pelMask);
 }

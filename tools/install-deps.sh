@@ -12,7 +12,7 @@ set -e
 
 packages_of() {
   case "$1" in
-    play) echo "g++ make cmake pkg-config libsdl2-dev libpng-dev libtomlplusplus-dev" ;;
+    play) echo "g++ make cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev libtomlplusplus-dev" ;;
     # netpbm: kit_test checks the kit's pictures against ilbmtoppm, ppmtoilbm and pngtopnm;
     # desktop-file-utils, appstream, man-db: the install test validates what it installed.
     test) echo "googletest libgtest-dev libbenchmark-dev netpbm desktop-file-utils appstream man-db" ;;

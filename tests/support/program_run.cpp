@@ -40,7 +40,7 @@ ProgramResult runProgram(const std::string& binary, const std::vector<std::strin
     std::vector<std::string> envStrings;
     for (const char* keep : {"PATH", "HOME", "TMPDIR"})
       if (const char* v = std::getenv(keep)) envStrings.push_back(std::string(keep) + "=" + v);
-    envStrings.push_back("XDG_DATA_HOME=" + dir + "/.xdg");
+    if (env.count("XDG_DATA_HOME") == 0) envStrings.push_back("XDG_DATA_HOME=" + dir + "/.xdg");
     for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
     std::vector<char*> envp, argv;
     for (auto& s : envStrings) envp.push_back(s.data());
