@@ -175,6 +175,14 @@ WindowLook windowLook() {
   return look;
 }
 
+// The window's host keys are the host's keys in the same order.
+void hostAction(HostAction action, bool down) {
+  static_assert(static_cast<int>(HostKey::kSave) == kHostSave + 1 &&
+                static_cast<int>(HostKey::kSlot0) == kHostQuickSlot + 1 &&
+                static_cast<int>(HostKey::kSlot9) == static_cast<int>(kHostActions));
+  saveStatesKey(static_cast<HostKey>(static_cast<int>(action) + 1), down);
+}
+
 }  // namespace
 
 void hostInstallSystemServices() {
@@ -200,6 +208,7 @@ void hostResetMachine() {
   biosReset();
   sessionReset();
   sessionSetHostKeyHandler(saveStatesKey);
+  bindingsSetHostActionHandler(hostAction);
   saveStatesStart(false, "");
   vgaSetMode(0x03);
 }

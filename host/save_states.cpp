@@ -5,7 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "desktop/bindings.h"
 #include "desktop/png_file.h"
+#include "desktop/window.h"
 #include "dos/run_states.h"
 #include "dos/services.h"
 #include "host/audio_output.h"
@@ -175,6 +177,8 @@ void arrived(const RunMoment& moment) {
     machineContinueRunAt(startNextRetrace);
     sessionSkipKeysBefore(startNextRetrace);
   }
+  // The player's hands are where they are now, not where they were in the state.
+  if (windowIsOpen()) bindingsResendHeld();
   if (systemServices().traceEnabled())
     systemServices().traceLine("retrace=" + std::to_string(runRetraceCount()) + " state=" + arrivalKind +
                   " mission=" + std::to_string(moment.mission) + " frame=" + std::to_string(moment.frame));
