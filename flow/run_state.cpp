@@ -169,6 +169,11 @@ void takeRunState(std::vector<uint8_t>& state) {
   visitRunState(s);
 }
 
+void takeRunStateAt(ResumePoint where, std::vector<uint8_t>& state) {
+  momentPoint = where;
+  takeRunState(state);
+}
+
 bool checkRunState(const std::vector<uint8_t>& state) {
   StateStream s = StateStream::checking(state.data(), state.size());
   visitRunState(s);

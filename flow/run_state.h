@@ -35,6 +35,8 @@ const std::vector<GameGlobal>& gameGlobals();
 
 // The whole state now, and whether a state would load (layout and ranges; nothing changes).
 void takeRunState(std::vector<uint8_t>& state);
+// The same for a harness that drives the game's steps itself: taken as at the moment `where`.
+void takeRunStateAt(ResumePoint where, std::vector<uint8_t>& state);
 bool checkRunState(const std::vector<uint8_t>& state);
 // Loads a state that checkRunState accepted; returns where to resume (kNone if it did not load).
 ResumePoint loadRunState(const std::vector<uint8_t>& state);
