@@ -1,12 +1,48 @@
 // Rewind's history of frame-to-frame changes.
 #include "host/rewind_history.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 
+// zlib packs the runs where the build has it (the desktop); the browser build keeps them as they are.
+#if __has_include(<zlib.h>)
+#include <zlib.h>
+#define TCGAME_REWIND_ZLIB 1
+#endif
+
 namespace {
+
+// The runs packed after a 4-byte length of the unpacked runs; false when they could not be.
+bool pack(const std::vector<uint8_t>& runs, std::vector<uint8_t>& packed) {
+  const uint32_t rawSize = static_cast<uint32_t>(runs.size());
+#ifdef TCGAME_REWIND_ZLIB
+  uLongf packedSize = compressBound(runs.size());
+  packed.resize(packedSize + 4);
+  if (compress2(packed.data() + 4, &packedSize, runs.data(), runs.size(), 1) != Z_OK) return false;
+  packed.resize(packedSize + 4);
+#else
+  packed.resize(runs.size() + 4);
+  std::memcpy(packed.data() + 4, runs.data(), runs.size());
+#endif
+  std::memcpy(packed.data(), &rawSize, 4);
+  packed.shrink_to_fit();
+  return true;
+}
+
+bool unpack(const std::vector<uint8_t>& packed, std::vector<uint8_t>& runs) {
+  if (packed.size() < 4) return false;
+  uint32_t rawSize;
+  std::memcpy(&rawSize, packed.data(), 4);
+  runs.resize(rawSize);
+#ifdef TCGAME_REWIND_ZLIB
+  uLongf size = rawSize;
+  return uncompress(runs.data(), &size, packed.data() + 4, packed.size() - 4) == Z_OK && size == rawSize;
+#else
+  if (packed.size() - 4 != rawSize) return false;
+  std::memcpy(runs.data(), packed.data() + 4, rawSize);
+  return true;
+#endif
+}
 
 // The changes that turn `from` into `to` as runs: u32 skip, u32 length, the new bytes; beyond
 // the shorter of the two the bytes of `to` are taken as they are.
@@ -59,15 +95,9 @@ void RewindHistory::push(const std::vector<uint8_t>& state) {
     encodeRuns(state, newest_, scratch_);
     Change change;
     change.olderSize = static_cast<uint32_t>(newest_.size());
-    uLongf packedSize = compressBound(scratch_.size());
-    change.packed.resize(packedSize + 4);
-    const uint32_t rawSize = static_cast<uint32_t>(scratch_.size());
-    std::memcpy(change.packed.data(), &rawSize, 4);
-    if (compress2(change.packed.data() + 4, &packedSize, scratch_.data(), scratch_.size(), 1) != Z_OK) {
+    if (!pack(scratch_, change.packed)) {
       clear();  // cannot happen with a buffer of compressBound; the history starts again
     } else {
-      change.packed.resize(packedSize + 4);
-      change.packed.shrink_to_fit();
       changeBytes_ += change.packed.size() + sizeof(Change);
       changes_.push_back(std::move(change));
     }
@@ -82,12 +112,7 @@ void RewindHistory::push(const std::vector<uint8_t>& state) {
 bool RewindHistory::back(std::vector<uint8_t>& state) {
   if (changes_.empty()) return false;
   Change& change = changes_.back();
-  uint32_t rawSize;
-  std::memcpy(&rawSize, change.packed.data(), 4);
-  scratch_.resize(rawSize);
-  uLongf size = rawSize;
-  const bool unpacked = uncompress(scratch_.data(), &size, change.packed.data() + 4, change.packed.size() - 4) == Z_OK &&
-                        size == rawSize;
+  const bool unpacked = unpack(change.packed, scratch_);
   changeBytes_ -= change.packed.size() + sizeof(Change);
   const uint32_t olderSize = change.olderSize;
   changes_.pop_back();

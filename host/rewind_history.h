@@ -1,6 +1,6 @@
 // Rewind's history: the states of the frames played, newest last, within a memory budget. Each
 // frame is kept as what changed since the frame before it (the bytes that differ, as runs,
-// compressed with zlib), so going back one frame undoes the newest change on the newest state.
+// packed with zlib where the build has it), so going back one frame undoes the newest change on the newest state.
 // When the budget is full, the oldest frames go.
 #pragma once
 #include <cstddef>
@@ -22,7 +22,7 @@ class RewindHistory {
 
  private:
   struct Change {
-    std::vector<uint8_t> packed;  // zlib of the runs that turn the newer state into the older
+    std::vector<uint8_t> packed;  // the runs that turn the newer state into the older, packed
     uint32_t olderSize;
   };
   size_t budget_;

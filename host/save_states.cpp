@@ -46,6 +46,13 @@ std::vector<uint8_t> handedBack;
 const char* arrivalKind = "load";
 std::string startFile;
 uint64_t startNextRetrace = 0;
+bool writePictures = true;
+// The newest moment whose state stateNow holds.
+bool haveMoment = false;
+uint64_t momentRetrace = 0;
+uint8_t momentMission = 0;
+uint16_t momentFrame = 0;
+uint64_t momentNextRetrace = 0;
 
 std::string slotName(int slot) { return slot == 0 ? "quick" : "slot" + std::to_string(slot); }
 
@@ -90,7 +97,7 @@ void save(const RunMoment& moment) {
     printErrorLine("tcgame: the state was not saved to " + path + ": " + why);
     return;
   }
-  writePicture(path.substr(0, path.size() - 8) + ".png");
+  if (writePictures) writePicture(path.substr(0, path.size() - 8) + ".png");
   printErrorLine("tcgame: saved " + slotName(requests.slot) + " (mission " + std::to_string(moment.mission) +
                  ", frame " + std::to_string(moment.frame) + ")");
 }
@@ -144,6 +151,14 @@ void setRewinding(bool on) {
   audioSetSilent(on);
 }
 
+void noteMoment(const RunMoment& moment) {
+  haveMoment = true;
+  momentRetrace = runRetraceCount();
+  momentMission = moment.mission;
+  momentFrame = moment.frame;
+  momentNextRetrace = runNextRetrace();
+}
+
 const std::vector<uint8_t>* atMoment(const RunMoment& moment) {
   if (requests.save) {
     requests.save = false;
@@ -155,8 +170,16 @@ const std::vector<uint8_t>* atMoment(const RunMoment& moment) {
   }
   if (!history) return nullptr;
   setRewinding(requests.rewindHeld);
-  if (rewinding) return rewindStep();
+  if (rewinding) {
+    const std::vector<uint8_t>* back = rewindStep();
+    if (back != nullptr) {
+      stateNow = *back;
+      noteMoment(moment);
+    }
+    return back;
+  }
   moment.take(stateNow);
+  noteMoment(moment);
   history->push(stateNow);
   return nullptr;
 }
@@ -199,8 +222,18 @@ void saveStatesKey(HostKey key, bool down) {
   }
 }
 
+bool saveStatesResumeFile(std::vector<uint8_t>& file) {
+  constexpr uint64_t kInPlay = 70;  // retraces since the newest moment: the run is still in play
+  if (!haveMoment || stateNow.empty() || runRetraceCount() > momentRetrace + kInPlay) return false;
+  file = writeStateFile({TCGAME_VERSION, dataHash(), momentMission, momentFrame, momentNextRetrace}, stateNow);
+  return true;
+}
+
+void saveStatesSetPictures(bool write) { writePictures = write; }
+
 void saveStatesStart(bool rewind, const std::string& file) {
   requests = Requests{};
+  haveMoment = false;
   rewinding = false;
   keepHistory = rewind;
   history = rewind ? std::make_unique<RewindHistory>(kRewindBudget) : nullptr;

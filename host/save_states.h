@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/host_keys.h"
 
@@ -20,6 +21,12 @@ void saveStatesStart(bool rewind, const std::string& startFile);
 // Where the slots' files are, and the file of a slot (0 the quick slot).
 std::string saveStatesDirectory();
 std::string saveStatePath(int slot);
+
+// The newest moment of play as a save-state file (the browser keeps it when the page is hidden);
+// false when the run is not in play (no moment within the last second).
+bool saveStatesResumeFile(std::vector<uint8_t>& file);
+// Whether a save writes the PNG of its moment beside its file (the browser keeps its own).
+void saveStatesSetPictures(bool write);
 
 // The rewind history's use, for the bench: frames held and bytes.
 size_t rewindFrames();
