@@ -51,6 +51,13 @@ size_t count(const std::string& text, const std::string& what) {
   return n;
 }
 
+Golden goldenOf(int mission) {
+  Golden golden;
+  std::string error;
+  EXPECT_TRUE(readGolden(goldenPath(mission), golden, error)) << error;
+  return golden;
+}
+
 class TempDir {
  public:
   TempDir() : path(makeTempDir()) {}
@@ -119,9 +126,7 @@ class GoldenRestore : public testing::TestWithParam<int> {};
 
 TEST_P(GoldenRestore, AFreshProcessGoesOnFromTheMiddleExactlyAsTheRunDid) {
   const int mission = GetParam();
-  Golden golden;
-  std::string error;
-  ASSERT_TRUE(readGolden(goldenPath(mission), golden, error)) << error;
+  const Golden golden = goldenOf(mission);
   const uint64_t middle = golden.stopAt / 2;
   expectResumeGoesOnAsTheRun(mission, middle, goldenKeysWith(mission, std::to_string(middle) + " +f5\n"), golden);
 }
@@ -254,9 +259,8 @@ TEST(StateFile, ReadsBackWhatWasWrittenAndRefusesEachKindOfBadFile) {
 // the file is left as it was; a file in the quick slot's place that is no state at all the same.
 TEST(StateFile, TheProgramRefusesABadSlotInOneLineAndPlaysOn) {
   const int mission = 1;
-  Golden golden;
+  const Golden golden = goldenOf(mission);
   std::string error;
-  ASSERT_TRUE(readGolden(goldenPath(mission), golden, error)) << error;
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
@@ -367,9 +371,8 @@ TEST(Rewind, AFullHistoryDropsItsOldestFrames) {
 // faster the longer it is held, while the run's retrace count goes on; then play goes on.
 TEST(Rewind, AKeyScriptRewindsTheRunAndTheMissionRecordsNoBestTime) {
   const int mission = 1;
-  Golden golden;
+  const Golden golden = goldenOf(mission);
   std::string error;
-  ASSERT_TRUE(readGolden(goldenPath(mission), golden, error)) << error;
   TempDir dir;
   const std::string keys = dir.path + "/keys";
   const std::string script = goldenKeysWith(mission, "2000 +backspace\n2140 -backspace\n");
@@ -402,9 +405,8 @@ TEST(Rewind, AKeyScriptRewindsTheRunAndTheMissionRecordsNoBestTime) {
 // or time rewound, it records none and stderr says so once.
 TEST(BestTimes, ALoadedOrRewoundMissionRecordsNoneAndSaysSoOnce) {
   const int mission = 1;
-  Golden golden;
+  const Golden golden = goldenOf(mission);
   std::string error;
-  ASSERT_TRUE(readGolden(goldenPath(mission), golden, error)) << error;
   struct Case {
     const char* what;
     std::string extraKeys;

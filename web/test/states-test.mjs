@@ -3,69 +3,17 @@
 // Backspace held rewinds; and a page hidden in the middle of a mission, reloaded, goes on after
 // one key from the frame it stopped at.
 // Usage: node states-test.mjs WEB_DIR   (CHROMIUM names the browser, else PATH)
-import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync, accessSync, constants } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, delimiter } from 'node:path';
+import { join } from 'node:path';
 import { chromium } from 'playwright-core';
+import { CHROMIUM_FLAGS, check, field, findChromium, finish, press, startServer, waitFor } from './harness.mjs';
 
 const [webDir] = process.argv.slice(2);
 if (!webDir) {
   console.error('usage: node states-test.mjs WEB_DIR');
   process.exit(2);
 }
-
-const failures = [];
-function check(ok, what) {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-  if (!ok) failures.push(what);
-  return ok;
-}
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(delimiter)) {
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-      try { accessSync(join(dir, name), constants.X_OK); return join(dir, name); } catch { /* next */ }
-    }
-  }
-  return null;
-}
-
-function startServer(dir) {
-  return new Promise((resolve, reject) => {
-    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', dir],
-      { stdio: ['ignore', 'pipe', 'pipe'] });
-    let out = '';
-    server.stdout.on('data', (chunk) => {
-      out += chunk;
-      const m = /port (\d+)/.exec(out);
-      if (m) resolve({ server, port: Number(m[1]) });
-    });
-    server.on('exit', (code) => reject(new Error(`http.server ended (${code}): ${out}`)));
-    setTimeout(() => reject(new Error('http.server did not start')), 10000);
-  });
-}
-
-async function waitFor(page, what, test, arg, timeout = 20000) {
-  try {
-    return await (await page.waitForFunction(test, arg, { timeout, polling: 20 })).jsonValue();
-  } catch (e) {
-    const state = await page.evaluate(() => ({ state: tcgame.state, last: tcgame.lastTrace, messages: tcgame.messages }));
-    throw new Error(`timed out waiting for ${what}; page: ${JSON.stringify(state)}`);
-  }
-}
-
-async function press(page, key, ms = 150) {
-  await page.keyboard.down(key);
-  await page.waitForTimeout(ms);
-  await page.keyboard.up(key);
-}
-
-const field = (line, name) => {
-  const m = new RegExp(`(?:^| )${name}=(\\S+)`).exec(line || '');
-  return m ? m[1] : null;
-};
 
 const SLOT3 = '/tcgame/save/tcgame/states/slot3.tcstate';
 
@@ -78,8 +26,7 @@ async function main() {
   try {
     context = await chromium.launchPersistentContext(profile, {
       executablePath: browserPath, headless: true,
-      args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-        '--disable-component-update', '--disable-sync'],
+      args: CHROMIUM_FLAGS,
     });
     const page = context.pages()[0] || await context.newPage();
     page.on('pageerror', (e) => check(false, `no script error on the page (${e.message})`));
@@ -147,13 +94,4 @@ async function main() {
   }
 }
 
-main().then(() => {
-  if (failures.length > 0) {
-    console.error(`states-test: ${failures.length} check(s) failed`);
-    process.exit(1);
-  }
-  console.log('states-test: all checks passed');
-}, (e) => {
-  console.error(`states-test: ${e.message}`);
-  process.exit(1);
-});
+finish(main, 'states-test');
