@@ -105,6 +105,7 @@ std::vector<GameGlobal> makeRegistry() {
       TCGAME_KEEP("readStartSettings()::warnedShort", Keep::kRun),
       TCGAME_KEEP("readStartSettings()::warnedRange", Keep::kRun),
       TCGAME_KEEP("missionWords", Keep::kConstant), TCGAME_KEEP("creditNames", Keep::kConstant),
+      TCGAME_KEEP("(anonymous namespace)::kBestFile", Keep::kConstant),
       // The registry itself, and a table of machine/vga.h that every unit drawing through it holds.
       TCGAME_KEEP("gameGlobals()::registry", Keep::kConstant),
       TCGAME_KEEP("(anonymous namespace)::visitRunState(StateStream&)::layout", Keep::kConstant),

@@ -195,12 +195,15 @@ TEST(RunStateRegistry, NamesAGlobalThatABuildAddsWithoutListingIt) {
             (std::vector<std::string>{"(anonymous namespace)::probeHiddenFlag", "probeFrameCounter"}));
 }
 
-TEST(RunStateRegistry, EveryListedGlobalOfTheGameExistsAndStateOnesHaveTheirBytes) {
+TEST(RunStateRegistry, EveryListedGlobalOfTheGameExistsOnceAndStateOnesHaveTheirBytes) {
   const std::set<std::string> symbols = dataSymbols(TCGAME_GAME_LIBRARY);
   std::set<std::string> seen;
   for (const GameGlobal& g : gameGlobals()) {
     EXPECT_TRUE(seen.insert(g.name).second) << g.name << " is listed twice";
-    EXPECT_EQ(symbols.count(g.name), 1u) << g.name << " is listed but the game has no such global";
+    // A constant may be folded into its uses by the optimizer; everything else is data.
+    if (g.keep != Keep::kConstant) {
+      EXPECT_EQ(symbols.count(g.name), 1u) << g.name << " is listed but the game has no such global";
+    }
     if (g.keep == Keep::kState) {
       EXPECT_TRUE(g.visit != nullptr || (g.address != nullptr && g.size > 0)) << g.name;
     }
