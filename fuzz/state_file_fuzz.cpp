@@ -39,7 +39,9 @@ std::vector<uint8_t> patchedState(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzzStartFromSnapshot(0, showMissionScreen);
+  // The game's own state matters only as the source of the real state patched (kept as bytes).
+  static const bool started = (fuzzStartFromSnapshot(0, showMissionScreen), true);
+  (void)started;
   std::vector<uint8_t> file(data, data + size);
   if (size > 0 && data[0] == 'P') file = writeStateFile({"fuzz", kDataHash, 1, 2, 3}, patchedState(data, size));
   StateFileHeader header;

@@ -151,6 +151,12 @@ void setRewinding(bool on) {
   audioSetSilent(on);
 }
 
+// Within a second of the newest moment the run is still in play (or the pause panel).
+bool inPlay() {
+  constexpr uint64_t kInPlay = 70;
+  return haveMoment && runRetraceCount() <= momentRetrace + kInPlay;
+}
+
 void noteMoment(const RunMoment& moment) {
   haveMoment = true;
   momentRetrace = runRetraceCount();
@@ -160,6 +166,7 @@ void noteMoment(const RunMoment& moment) {
 }
 
 const std::vector<uint8_t>* atMoment(const RunMoment& moment) {
+  noteMoment(moment);
   if (requests.save) {
     requests.save = false;
     save(moment);
@@ -172,14 +179,10 @@ const std::vector<uint8_t>* atMoment(const RunMoment& moment) {
   setRewinding(requests.rewindHeld);
   if (rewinding) {
     const std::vector<uint8_t>* back = rewindStep();
-    if (back != nullptr) {
-      stateNow = *back;
-      noteMoment(moment);
-    }
+    if (back != nullptr) stateNow = *back;
     return back;
   }
   moment.take(stateNow);
-  noteMoment(moment);
   history->push(stateNow);
   return nullptr;
 }
@@ -212,8 +215,13 @@ void arrived(const RunMoment& moment) {
 void saveStatesKey(HostKey key, bool down) {
   switch (key) {
     case HostKey::kNone: return;
-    case HostKey::kSave: requests.save = requests.save || down; return;
-    case HostKey::kLoad: requests.load = requests.load || down; return;
+    case HostKey::kSave:
+    case HostKey::kLoad:
+      if (!down) return;
+      // Outside play (the title, the screens between missions) there is no moment to take or go to.
+      if (!inPlay()) return printErrorLine("tcgame: states are saved and loaded in play and in the pause panel");
+      (key == HostKey::kSave ? requests.save : requests.load) = true;
+      return;
     case HostKey::kRewind: requests.rewindHeld = down; return;
     default:
       if (!down) return;
@@ -223,8 +231,7 @@ void saveStatesKey(HostKey key, bool down) {
 }
 
 bool saveStatesResumeFile(std::vector<uint8_t>& file) {
-  constexpr uint64_t kInPlay = 70;  // retraces since the newest moment: the run is still in play
-  if (!haveMoment || stateNow.empty() || runRetraceCount() > momentRetrace + kInPlay) return false;
+  if (!inPlay() || stateNow.empty()) return false;
   file = writeStateFile({TCGAME_VERSION, dataHash(), momentMission, momentFrame, momentNextRetrace}, stateNow);
   return true;
 }

@@ -1,8 +1,13 @@
 // Writing and reading save-state files.
 #include "host/state_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+
+#if __has_include(<zlib.h>)
+#include <zlib.h>
+#endif
 
 namespace {
 
@@ -41,7 +46,19 @@ class Reader {
   size_t at_ = 0;
 };
 
-// CRC-32 as zip and PNG use it (polynomial EDB88320h, reflected, inverted before and after).
+// CRC-32 as zip and PNG use it (polynomial EDB88320h, reflected, inverted before and after):
+// zlib's where the build has it (much faster), else a table's.
+#if __has_include(<zlib.h>)
+uint32_t crcOf(const uint8_t* data, size_t n) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  for (size_t done = 0; done < n;) {
+    const uInt chunk = static_cast<uInt>(std::min<size_t>(n - done, 1u << 30));
+    crc = crc32(crc, data + done, chunk);
+    done += chunk;
+  }
+  return static_cast<uint32_t>(crc);
+}
+#else
 uint32_t crcOf(const uint8_t* data, size_t n) {
   static const std::array<uint32_t, 256> table = [] {
     std::array<uint32_t, 256> t{};
@@ -56,6 +73,7 @@ uint32_t crcOf(const uint8_t* data, size_t n) {
   for (size_t i = 0; i < n; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
   return crc ^ 0xFFFFFFFFu;
 }
+#endif
 
 }  // namespace
 

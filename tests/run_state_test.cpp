@@ -289,6 +289,24 @@ TEST(StateFile, TheProgramRefusesABadSlotInOneLineAndPlaysOn) {
   }
 }
 
+// At the title there is no moment of play: F5 and F9 there are refused with one line each and
+// write or load nothing; the run is the golden one.
+TEST(StateFile, SavingOrLoadingOutsidePlayIsRefused) {
+  const int mission = 1;
+  const Golden golden = goldenOf(mission);
+  TempDir dir;
+  const std::string xdg = dir.path + "/xdg";
+  const std::string keys = dir.path + "/keys";
+  const std::string script = goldenKeysWith(mission, "100 +f5\n101 -f5\n150 +f9\n151 -f9\n");
+  writeBytes(keys, std::vector<uint8_t>(script.begin(), script.end()));
+  Golden run = golden;
+  std::string error, err;
+  ASSERT_TRUE(runGolden(mission, keys, run, error, nullptr, nullptr, {{"XDG_DATA_HOME", xdg}}, &err)) << error;
+  EXPECT_EQ(run.traceHash, golden.traceHash);
+  EXPECT_EQ(count(err, "tcgame: states are saved and loaded in play and in the pause panel\n"), 2u) << err;
+  EXPECT_FALSE(std::filesystem::exists(xdg + "/tcgame/states"));
+}
+
 // --- Rewind -----------------------------------------------------------------------------------
 
 uint8_t weavingKeys(int frame) {
