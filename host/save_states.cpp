@@ -39,7 +39,6 @@ struct Requests {
 Requests requests;
 int rewindMoments = 0;  // moments the rewind key has been held
 bool rewinding = false;
-bool keepHistory = false;
 std::unique_ptr<RewindHistory> history;
 std::vector<uint8_t> stateNow;
 std::vector<uint8_t> handedBack;
@@ -242,7 +241,6 @@ void saveStatesStart(bool rewind, const std::string& file) {
   requests = Requests{};
   haveMoment = false;
   rewinding = false;
-  keepHistory = rewind;
   history = rewind ? std::make_unique<RewindHistory>(kRewindBudget) : nullptr;
   startFile = file;
   installRunStateServices({atMoment, atStart, arrived});

@@ -25,6 +25,7 @@
 #include "kit/in_process.h"
 #include "tests/support/golden_run.h"
 #include "tests/support/program_run.h"
+#include "tests/support/sound_fixture.h"
 #include "world/state.h"
 
 namespace {
@@ -417,6 +418,37 @@ TEST(Rewind, AKeyScriptRewindsTheRunAndTheMissionRecordsNoBestTime) {
   EXPECT_LE(frames.front() - frames.back(), 4u * frames.size());
   const std::string afterLast = trace.substr(trace.rfind(" state=rewind "));
   EXPECT_NE(afterLast.find(" screen=play "), std::string::npos) << "play goes on after the key is let go";
+}
+
+// Rewinding is silent: the speaker's samples while the key is held are silence, where the same
+// run without rewinding sounds. (Each rewound frame plays on for one retrace, so the recording
+// still grows one retrace of samples a retrace of the run.)
+TEST(Rewind, IsSilent) {
+  const int mission = 1;
+  const Golden golden = goldenOf(mission);
+  auto recording = [&](const std::string& extraKeys) {
+    TempDir dir;
+    const std::string keys = dir.path + "/keys";
+    const std::string script = goldenKeysWith(mission, extraKeys);
+    writeBytes(keys, std::vector<uint8_t>(script.begin(), script.end()));
+    Golden run;
+    run.stopAt = 2400;
+    std::string error;
+    EXPECT_TRUE(runGolden(mission, keys, run, error, nullptr, nullptr, {{"TCGAME_AUDIO", "wav:" + dir.path + "/out.wav"}}))
+        << error;
+    return readWav(dir.path + "/out.wav");
+  };
+  const WavFile straight = recording(""), rewound = recording("2000 +backspace\n2140 -backspace\n");
+  ASSERT_TRUE(straight.valid && rewound.valid);
+  const size_t from = 2010 * 48000 / 70, to = 2130 * 48000 / 70;
+  ASSERT_GT(rewound.samples.size(), to);
+  auto sounding = [&](const WavFile& w) {
+    size_t n = 0;
+    for (size_t i = from; i < to; ++i) n += w.samples[i] != 0;
+    return n;
+  };
+  EXPECT_GT(sounding(straight), 1000u) << "the straight run sounds there";
+  EXPECT_EQ(sounding(rewound), 0u);
 }
 
 // --- Best times -----------------------------------------------------------------------------
