@@ -107,31 +107,35 @@ void measureRunState() {
   startMission();
   constexpr int kFrames = 60 * 70;
   RewindHistory history(kRewindBudget);
-  std::vector<uint8_t> state;
-  std::vector<double> frameCosts, takeCosts, pushCosts, loadCosts;
+  std::vector<uint8_t> state, over;
+  std::vector<double> frameCosts, takeCosts, overCosts, pushCosts, loadCosts;
   for (int f = 0; f < kFrames; ++f) {
     if (targetsLeft == 0 || ships <= 0) startMission();
     keyBits = pilotKeys(f);
     const auto t0 = Clock::now();
     playFrame();
     const auto t1 = Clock::now();
-    takeRunState(state);
+    takeRunStateOver(over);
     const auto t2 = Clock::now();
-    history.push(state);
+    history.push(over);
     const auto t3 = Clock::now();
+    takeRunState(state);
+    const auto t4 = Clock::now();
     frameCosts.push_back(micros(t1 - t0));
-    takeCosts.push_back(micros(t2 - t1));
+    overCosts.push_back(micros(t2 - t1));
     pushCosts.push_back(micros(t3 - t2));
+    takeCosts.push_back(micros(t4 - t3));
   }
   for (int i = 0; i < 200; ++i) {
     const auto t0 = Clock::now();
     loadRunState(state);
     loadCosts.push_back(micros(Clock::now() - t0));
   }
-  const double frame = median(frameCosts), take = median(takeCosts);
+  const double frame = median(frameCosts), take = median(takeCosts), takeOver = median(overCosts);
   figures.push_back({"state: size", static_cast<double>(state.size()) / 1024.0, "KiB"});
-  figures.push_back({"state: take, median (at every frame of 60 s)", take, "us"});
-  figures.push_back({"state: take / the frame's own time (goal <= 10 %)", 100.0 * take / frame, "%"});
+  figures.push_back({"state: take whole, median", take, "us"});
+  figures.push_back({"state: take at every frame (what changed since), median", takeOver, "us"});
+  figures.push_back({"state: take at every frame / the frame's own time (goal <= 10 %)", 100.0 * takeOver / frame, "%"});
   figures.push_back({"state: load (checked, then put back), median", median(loadCosts), "us"});
   figures.push_back({"rewind: keep one frame (changes packed), median", median(pushCosts), "us"});
   figures.push_back({"rewind: bytes per frame, mean over 60 s",

@@ -12,6 +12,9 @@ struct RunMoment {
   uint16_t frame;  // frameCount
   // The whole state of the run now (the game's globals and the machine's).
   void (*take)(std::vector<uint8_t>& state);
+  // The same written over the state this one buffer got from the last such call: only what
+  // changed since is copied (for a state taken at every frame).
+  void (*takeOver)(std::vector<uint8_t>& state);
   // Whether a state would load: its layout is this program's and every field is in range.
   bool (*check)(const std::vector<uint8_t>& state);
 };

@@ -49,14 +49,20 @@ void visitMomentPoint(StateStream& s) {
   if (s.below(momentPoint, static_cast<uint64_t>(ResumePoint::kPauseFrame) + 1) == ResumePoint::kNone) s.fail();
 }
 // What the two work buffers hold is state. They are made, zero-filled, when first used; a state
-// makes them at once, which is the same to the game.
+// makes them at once, which is the same to the game. Saving over the last such save, they are
+// copied only when a file was read into them since; a load changes them.
+uint32_t workBufferWritesTaken = ~0u;
+void visitWorkBuffer(StateStream& s, uint8_t* buffer, size_t size) {
+  s.rawUnless(workBufferWritesTaken == workBufferWrites, buffer, size);
+  if (s.loads()) ++workBufferWrites;
+}
 void visitFileBuffer(StateStream& s) {
   allocateFileBuffer();
-  s.raw(fileBuffer, kFileBufferSize);
+  visitWorkBuffer(s, fileBuffer, kFileBufferSize);
 }
 void visitPictureBuffer(StateStream& s) {
   allocatePictureBuffer();
-  s.raw(pictureBuffer, kPictureBufferSize);
+  visitWorkBuffer(s, pictureBuffer, kPictureBufferSize);
 }
 
 std::vector<GameGlobal> makeRegistry() {
@@ -95,6 +101,9 @@ std::vector<GameGlobal> makeRegistry() {
       TCGAME_STATE(targetPalette), TCGAME_STATE(currentPalette), TCGAME_STATE(fadeStepCounter),
       TCGAME_VISIT("fileBuffer", visitFileBuffer), TCGAME_STATE(fileBufferLength),
       TCGAME_VISIT("pictureBuffer", visitPictureBuffer), TCGAME_STATE(shadowColour),
+      // Bookkeeping of what the state copies.
+      TCGAME_KEEP("workBufferWrites", Keep::kRun),
+      TCGAME_KEEP("(anonymous namespace)::workBufferWritesTaken", Keep::kRun),
       TCGAME_KEEP("blocksBank", Keep::kStartUp), TCGAME_KEEP("shipsBank", Keep::kStartUp),
       TCGAME_KEEP("font", Keep::kStartUp), TCGAME_KEEP("(anonymous namespace)::shiftedBytes", Keep::kScratch),
       // flow/
@@ -145,7 +154,7 @@ void visitRunState(StateStream& s) {
 
 bool checkState(const std::vector<uint8_t>& state) { return checkRunState(state); }
 
-RunMoment momentNow() { return {mission, frameCount, takeRunState, checkState}; }
+RunMoment momentNow() { return {mission, frameCount, takeRunState, takeRunStateOver, checkState}; }
 
 ResumePoint arrive(const std::vector<uint8_t>* state) {
   if (state == nullptr) return ResumePoint::kNone;
@@ -168,6 +177,13 @@ void takeRunState(std::vector<uint8_t>& state) {
   state.clear();
   StateStream s = StateStream::saving(state);
   visitRunState(s);
+}
+
+void takeRunStateOver(std::vector<uint8_t>& state) {
+  StateStream s = StateStream::savingOver(state);
+  visitRunState(s);
+  s.end();
+  workBufferWritesTaken = workBufferWrites;
 }
 
 void takeRunStateAt(ResumePoint where, std::vector<uint8_t>& state) {

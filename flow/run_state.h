@@ -35,6 +35,9 @@ const std::vector<GameGlobal>& gameGlobals();
 
 // The whole state now, and whether a state would load (layout and ranges; nothing changes).
 void takeRunState(std::vector<uint8_t>& state);
+// The state now written over the one this buffer got from the last call (one buffer only: the
+// one the rewind history takes every frame from): only what changed since is copied.
+void takeRunStateOver(std::vector<uint8_t>& state);
 // The same for a harness that drives the game's steps itself: taken as at the moment `where`.
 void takeRunStateAt(ResumePoint where, std::vector<uint8_t>& state);
 bool checkRunState(const std::vector<uint8_t>& state);

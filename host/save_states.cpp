@@ -181,7 +181,7 @@ const std::vector<uint8_t>* atMoment(const RunMoment& moment) {
     if (back != nullptr) stateNow = *back;
     return back;
   }
-  moment.take(stateNow);
+  moment.takeOver(stateNow);
   history->push(stateNow);
   return nullptr;
 }

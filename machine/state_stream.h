@@ -16,21 +16,36 @@ static_assert(std::endian::native == std::endian::little, "states are stored as 
 
 class StateStream {
  public:
-  enum class Mode { kSave, kCheck, kLoad };
+  enum class Mode { kSave, kSaveOver, kCheck, kLoad };
 
   static StateStream saving(std::vector<uint8_t>& out) { return StateStream(Mode::kSave, &out, nullptr, 0); }
+  // Saving over the state this buffer held from the last such save: parts that did not change
+  // since then may be skipped (rawUnless, rawBlocks) while the layout is still the same.
+  static StateStream savingOver(std::vector<uint8_t>& out) {
+    StateStream s(Mode::kSaveOver, &out, nullptr, 0);
+    s.inStep_ = !out.empty();
+    return s;
+  }
   static StateStream checking(const uint8_t* data, size_t size) { return StateStream(Mode::kCheck, nullptr, data, size); }
   static StateStream loading(const uint8_t* data, size_t size) { return StateStream(Mode::kLoad, nullptr, data, size); }
 
-  bool saves() const { return mode_ == Mode::kSave; }
+  bool saves() const { return mode_ == Mode::kSave || mode_ == Mode::kSaveOver; }
+  bool savesOver() const { return mode_ == Mode::kSaveOver; }
   bool loads() const { return mode_ == Mode::kLoad; }
   bool ok() const { return ok_; }
   // All bytes read and none left over.
-  bool finished() const { return ok_ && (mode_ == Mode::kSave || left_ == 0); }
+  bool finished() const { return ok_ && (saves() || left_ == 0); }
+  // Saving over: the buffer ends where this save ended.
+  void end();
   void fail() { ok_ = false; }
 
   // Bytes copied as they lie in memory (integers and arrays of integers only).
   void raw(void* p, size_t n);
+  // raw, but skipped when saving over and `unchanged` (the bytes are as the last save left them).
+  void rawUnless(bool unchanged, void* p, size_t n);
+  // `planes` planes of planeSize bytes at base, raw; saving over, only their blocks (2^blockShift
+  // bytes, the same block of every plane) whose `written` flag is set are copied.
+  void rawBlocks(uint8_t* base, size_t planeSize, int planes, const uint8_t* written, int blockShift);
   template <typename T>
   void field(T& value) {
     static_assert(std::is_integral_v<T> || std::is_array_v<T>, "raw fields are integers or arrays of them");
@@ -63,9 +78,12 @@ class StateStream {
   StateStream(Mode mode, std::vector<uint8_t>* out, const uint8_t* in, size_t left)
       : mode_(mode), out_(out), in_(in), left_(left) {}
   Mode mode_;
+  bool skipping() const { return mode_ == Mode::kSaveOver && inStep_; }
   std::vector<uint8_t>* out_;
   const uint8_t* in_;
   size_t left_;
+  size_t at_ = 0;        // saving over: where the next byte goes
+  bool inStep_ = false;  // saving over: everything so far lies where the last save put it
   bool ok_ = true;
 };
 

@@ -271,10 +271,23 @@ void scanOutLinear(uint32_t* rgb) {
 
 }  // namespace
 
+uint8_t vgaWrittenBlocks[kVgaWrittenBlocks];
+
+void vgaMarkWrittenRange(uint16_t offset, uint32_t count) {
+  if (count == 0) return;
+  if (count >= 0x10000) return vgaMarkAllWritten();
+  const uint32_t last = uint32_t{offset} + count - 1;
+  for (uint32_t b = offset >> kVgaWrittenBlockShift; b <= (last >> kVgaWrittenBlockShift); ++b)
+    vgaWrittenBlocks[b % kVgaWrittenBlocks] = 1;
+}
+
+void vgaMarkAllWritten() { std::memset(vgaWrittenBlocks, 1, sizeof vgaWrittenBlocks); }
+
 void vgaSetMode(uint8_t mode) {
   const ModeTable* table = findMode(mode);
   if (table == nullptr) return;  // the BIOS ignores modes the card does not offer
   std::memset(vga.planes, 0, sizeof vga.planes);
+  vgaMarkAllWritten();
   std::memset(vga.latch, 0, sizeof vga.latch);
   vga.mode = mode;
   std::memcpy(vga.sequencer, table->sequencer, sizeof vga.sequencer);
@@ -387,6 +400,7 @@ bool vgaRecallDrawing(const std::vector<uint8_t>& key) {
   if (!sameState(memo.before, vga)) return false;
   carryColourTables(vga, memo.after);
   vga = memo.after;
+  vgaMarkAllWritten();
   ++recalled;
   return true;
 }
@@ -406,8 +420,11 @@ void vgaEndDrawing() {
   memo.valid = true;
 }
 
+// Saving over the last such save, only the blocks written since are copied.
 void vgaVisitState(StateStream& s) {
-  s.field(vga.planes);
+  s.rawBlocks(&vga.planes[0][0], sizeof vga.planes[0], 4, vgaWrittenBlocks, kVgaWrittenBlockShift);
+  if (s.savesOver()) std::memset(vgaWrittenBlocks, 0, sizeof vgaWrittenBlocks);
+  if (s.loads()) vgaMarkAllWritten();
   s.field(vga.latch);
   s.field(vga.mode);
   s.field(vga.seqIndex);

@@ -18,6 +18,7 @@
 #include "flow/main_loop.h"
 #include "flow/run_state.h"
 #include "flow/trace.h"
+#include "gfx/pictures.h"
 #include "host/rewind_history.h"
 #include "host/save_states.h"
 #include "host/state_file.h"
@@ -316,10 +317,15 @@ uint8_t weavingKeys(int frame) {
 }
 
 // The states the game offers at its moments of play, as the host's rewind takes them.
+// Each is also taken over the last one as rewind takes them, copying only what changed: the same.
 std::vector<std::vector<uint8_t>> offered;
+std::vector<uint8_t> takenOver;
+size_t takenOverDiffer = 0;
 const std::vector<uint8_t>* keepState(const RunMoment& moment) {
   offered.emplace_back();
   moment.take(offered.back());
+  moment.takeOver(takenOver);
+  takenOverDiffer += takenOver != offered.back();
   return nullptr;
 }
 const std::vector<uint8_t>* noState(const RunMoment&) { return nullptr; }
@@ -337,16 +343,20 @@ TEST(Rewind, SixtySecondsBackAndForwardAgainIsThePlayItself) {
   constexpr int kFrames = 60 * 70;
   installRunStateServices({keepState, noState, noArrival});
   offered.clear();
+  takenOverDiffer = 0;
   RewindHistory history(kRewindBudget);
   std::vector<std::string> traces;
   for (int f = 0; f < kFrames && targetsLeft != 0; ++f) {
     keyBits = weavingKeys(f);
+    // A file read into the work buffers between two frames: they are taken again.
+    if (f == kFrames / 2) readFileBuffer("intro.dac");
     playFrame();
     history.push(offered.back());
     traces.push_back(traceLine());
   }
   installRunStateServices({noState, noState, noArrival});
   ASSERT_EQ(offered.size(), static_cast<size_t>(kFrames)) << "the mission lasts 60 s of this play";
+  EXPECT_EQ(takenOverDiffer, 0u) << "states taken over the last one that differ from the whole state";
   EXPECT_EQ(history.frames(), offered.size() - 1);
   EXPECT_LE(history.bytes(), kRewindBudget);
   std::vector<uint8_t> state;
@@ -357,11 +367,14 @@ TEST(Rewind, SixtySecondsBackAndForwardAgainIsThePlayItself) {
   EXPECT_FALSE(history.back(state));
   ASSERT_TRUE(checkRunState(offered[0]));
   ASSERT_EQ(loadRunState(offered[0]), ResumePoint::kPlayFrame);
+  installRunStateServices({keepState, noState, noArrival});
   for (int f = 0; f < kFrames; ++f) {
     keyBits = weavingKeys(f);
     playFrame();
     ASSERT_EQ(frameState(traceLine()), frameState(traces[static_cast<size_t>(f)])) << "frame " << f;
   }
+  installRunStateServices({noState, noState, noArrival});
+  EXPECT_EQ(takenOverDiffer, 0u) << "after a load, too";
   ASSERT_EQ(chdir(here), 0);
 }
 
