@@ -152,9 +152,7 @@ void visitRunState(StateStream& s) {
   machineVisitState(s);
 }
 
-bool checkState(const std::vector<uint8_t>& state) { return checkRunState(state); }
-
-RunMoment momentNow() { return {mission, frameCount, takeRunState, takeRunStateOver, checkState}; }
+RunMoment momentNow() { return {mission, frameCount, takeRunState, takeRunStateOver, checkRunState}; }
 
 ResumePoint arrive(const std::vector<uint8_t>* state) {
   if (state == nullptr) return ResumePoint::kNone;

@@ -42,7 +42,10 @@ bool rewinding = false;
 std::unique_ptr<RewindHistory> history;
 std::vector<uint8_t> stateNow;
 std::vector<uint8_t> handedBack;
-const char* arrivalKind = "load";
+// How the state handed back arrives, as the trace names it.
+enum class Arrival { kLoad, kRewind, kResume };
+Arrival arrival = Arrival::kLoad;
+const char* arrivalName(Arrival a) { return a == Arrival::kLoad ? "load" : a == Arrival::kRewind ? "rewind" : "resume"; }
 std::string startFile;
 uint64_t startNextRetrace = 0;
 bool writePictures = true;
@@ -55,7 +58,8 @@ uint64_t momentNextRetrace = 0;
 
 std::string slotName(int slot) { return slot == 0 ? "quick" : "slot" + std::to_string(slot); }
 
-// The data set in use: every file of the built-in set's names as the game would read it now.
+// The data set in use: every file of the built-in set's names as the game would read it now, but
+// "cfg" (the start settings, which a state's own mission and credits stand in for) and "best".
 uint64_t dataHash() {
   static const uint64_t hash = [] {
     uint64_t h = 14695981039346656037ull;
@@ -64,7 +68,7 @@ uint64_t dataHash() {
     const BuiltinFile* files = builtinFiles(&count);
     for (uint32_t i = 0; i < count; ++i) {
       const std::string name = files[i].name;
-      if (name == "best") continue;
+      if (name == "best" || name == "cfg") continue;
       std::vector<uint8_t> bytes;
       const bool found = hostReadDataFile(name, bytes);
       for (char c : name) mix(static_cast<uint8_t>(c));
@@ -126,7 +130,7 @@ const std::vector<uint8_t>* load(const RunMoment& moment) {
   StateFileHeader header;
   const std::vector<uint8_t>* state = readState(saveStatePath(requests.slot), moment, header);
   if (state != nullptr) {
-    arrivalKind = "load";
+    arrival = Arrival::kLoad;
     if (history) history->clear();
   }
   return state;
@@ -139,7 +143,7 @@ const std::vector<uint8_t>* rewindStep() {
   bool went = false;
   for (int i = 0; i < speed && history->back(handedBack); ++i) went = true;
   if (!went) return nullptr;
-  arrivalKind = "rewind";
+  arrival = Arrival::kRewind;
   return &handedBack;
 }
 
@@ -191,21 +195,21 @@ const std::vector<uint8_t>* atStart(const RunMoment& moment) {
   StateFileHeader header;
   const std::vector<uint8_t>* state = readState(startFile, moment, header);
   if (state == nullptr) return nullptr;
-  arrivalKind = "resume";
+  arrival = Arrival::kResume;
   startNextRetrace = header.nextRetrace;
   return state;
 }
 
 // A run that starts from a state continues that run: its retrace count and its key script.
 void arrived(const RunMoment& moment) {
-  if (std::string(arrivalKind) == "resume") {
+  if (arrival == Arrival::kResume) {
     machineContinueRunAt(startNextRetrace);
     sessionSkipKeysBefore(startNextRetrace);
   }
   // The player's hands are where they are now, not where they were in the state.
   if (windowIsOpen()) bindingsResendHeld();
   if (systemServices().traceEnabled())
-    systemServices().traceLine("retrace=" + std::to_string(runRetraceCount()) + " state=" + arrivalKind +
+    systemServices().traceLine("retrace=" + std::to_string(runRetraceCount()) + " state=" + arrivalName(arrival) +
                   " mission=" + std::to_string(moment.mission) + " frame=" + std::to_string(moment.frame));
 }
 

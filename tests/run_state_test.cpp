@@ -19,6 +19,7 @@
 #include "flow/run_state.h"
 #include "flow/trace.h"
 #include "gfx/pictures.h"
+#include "host/files.h"
 #include "host/rewind_history.h"
 #include "host/save_states.h"
 #include "host/state_file.h"
@@ -289,6 +290,43 @@ TEST(StateFile, TheProgramRefusesABadSlotInOneLineAndPlaysOn) {
     EXPECT_EQ(run.traceHash, golden.traceHash) << c.what;
     EXPECT_EQ(readBytes(slot), c.bytes) << c.what;
   }
+}
+
+// A state saved with one data set is refused by a run with another (here one mission file of
+// the player's own in place of the built-in one) in one line, and that run plays on.
+TEST(StateFile, AStateOfAnotherDataSetIsRefused) {
+  const int mission = 1;
+  const Golden golden = goldenOf(mission);
+  TempDir dir;
+  const std::string xdg = dir.path + "/xdg";
+  const std::string keys = dir.path + "/keys";
+  std::string script = goldenKeysWith(mission, "1000 +f5\n1001 -f5\n");
+  writeBytes(keys, std::vector<uint8_t>(script.begin(), script.end()));
+  Golden saved = golden;
+  std::string error, err;
+  ASSERT_TRUE(runGolden(mission, keys, saved, error, nullptr, nullptr, {{"XDG_DATA_HOME", xdg}})) << error;
+  const std::vector<uint8_t> state = readBytes(xdg + "/tcgame/states/quick.tcstate");
+  ASSERT_FALSE(state.empty());
+
+  const BuiltinFile* other = builtinFileNamed("mapl5");
+  ASSERT_NE(other, nullptr);
+  std::vector<uint8_t> changed(other->data, other->data + other->size);
+  changed.back() ^= 1;
+  const std::string own = dir.path + "/own";
+  std::filesystem::create_directories(own);
+  writeBytes(own + "/mapl5", changed);
+  writeBytes(own + "/cfg", {1, 1, 3});
+  script = goldenKeysWith(mission, "1500 +f9\n1501 -f9\n");
+  writeBytes(own + "/keys", std::vector<uint8_t>(script.begin(), script.end()));
+  const ProgramResult r = runProgram(TCGAME_BINARY, {},
+                                     {{"TCGAME_VIDEO", "none"}, {"TCGAME_AUDIO", "none"}, {"TCGAME_KEYS", "keys"},
+                                      {"TCGAME_TRACE", "trace"}, {"TCGAME_STOP_AT", std::to_string(golden.stopAt)},
+                                      {"XDG_DATA_HOME", xdg}},
+                                     own);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(count(r.err, "quick.tcstate was saved with another data set; nothing was loaded\n"), 1u) << r.err;
+  EXPECT_EQ(goldenHash(readBytes(own + "/trace")), golden.traceHash) << "the run plays on as if F9 had not been pressed";
+  EXPECT_EQ(readBytes(xdg + "/tcgame/states/quick.tcstate"), state) << "the slot is left as it was";
 }
 
 // At the title there is no moment of play: F5 and F9 there are refused with one line each and
