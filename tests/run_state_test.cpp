@@ -286,9 +286,11 @@ TEST(StateFile, TheProgramRefusesABadSlotInOneLineAndPlaysOn) {
     const std::string script = goldenKeysWith(mission, "1500 +f9\n1501 -f9\n");
     writeBytes(keys, std::vector<uint8_t>(script.begin(), script.end()));
     Golden run = golden;
-    ASSERT_TRUE(runGolden(mission, keys, run, error, nullptr, nullptr, {{"XDG_DATA_HOME", xdg}})) << error;
+    std::string err;
+    ASSERT_TRUE(runGolden(mission, keys, run, error, nullptr, nullptr, {{"XDG_DATA_HOME", xdg}}, &err)) << error;
     EXPECT_EQ(run.traceHash, golden.traceHash) << c.what;
     EXPECT_EQ(readBytes(slot), c.bytes) << c.what;
+    EXPECT_EQ(count(err, std::string("quick.tcstate ") + c.says + "; nothing was loaded\n"), 1u) << err;
   }
 }
 
