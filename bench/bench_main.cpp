@@ -5,6 +5,8 @@
 //    RGB pixels written with memcpy/memset), and the ratio full frame / floor;
 //  - the blitters, the window copy and the scan-out alone (Google Benchmark);
 //  - presenting one frame at 960 x 720 and 1920 x 1080 beside the memcpy of that many pixels;
+//  - the run's state: taking it every frame, loading it, rewind's bytes per frame and for 60 s,
+//    a quick save and load with their files;
 //  - start-up to the first presented picture, and peak resident memory, of the real program.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -22,10 +24,16 @@
 #include "desktop/present.h"
 #include "flow/interludes.h"
 #include "flow/main_loop.h"
+#include "flow/run_state.h"
 #include "flow/startup.h"
 #include "gfx/display.h"
 #include "gfx/sprites.h"
+#include "host/files.h"
 #include "host/host.h"
+#include "host/rewind_history.h"
+#include "host/save_states.h"
+#include "host/state_file.h"
+#include "desktop/png_file.h"
 #include "io/keyboard.h"
 #include "machine/vga.h"
 #include "world/map.h"
@@ -89,6 +97,73 @@ void measureFullFrame() {
   figures.push_back({"full frame, 99th percentile", percentile(frameCosts, 0.99), "us"});
   figures.push_back({"floor (memcpy 4 x 6000 B + memset 320 x 200 RGB), median", floorMedian, "us"});
   figures.push_back({"ratio full frame / floor (medians)", frameMedian / floorMedian, "x"});
+}
+
+double median(const std::vector<double>& v) { return percentile(v, 0.5); }
+
+// The run's state: taking it at every frame (against the frame's own time), loading it, the
+// rewind history's bytes per frame and for 60 s, and a quick save and load with their files.
+void measureRunState() {
+  startMission();
+  constexpr int kFrames = 60 * 70;
+  RewindHistory history(kRewindBudget);
+  std::vector<uint8_t> state, over;
+  std::vector<double> frameCosts, takeCosts, overCosts, pushCosts, loadCosts;
+  for (int f = 0; f < kFrames; ++f) {
+    if (targetsLeft == 0 || ships <= 0) startMission();
+    keyBits = pilotKeys(f);
+    const auto t0 = Clock::now();
+    playFrame();
+    const auto t1 = Clock::now();
+    takeRunStateOver(over);
+    const auto t2 = Clock::now();
+    history.push(over);
+    const auto t3 = Clock::now();
+    takeRunState(state);
+    const auto t4 = Clock::now();
+    frameCosts.push_back(micros(t1 - t0));
+    overCosts.push_back(micros(t2 - t1));
+    pushCosts.push_back(micros(t3 - t2));
+    takeCosts.push_back(micros(t4 - t3));
+  }
+  for (int i = 0; i < 200; ++i) {
+    const auto t0 = Clock::now();
+    loadRunState(state);
+    loadCosts.push_back(micros(Clock::now() - t0));
+  }
+  const double frame = median(frameCosts), take = median(takeCosts), takeOver = median(overCosts);
+  figures.push_back({"state: size", static_cast<double>(state.size()) / 1024.0, "KiB"});
+  figures.push_back({"state: take whole, median", take, "us"});
+  figures.push_back({"state: take at every frame (what changed since), median", takeOver, "us"});
+  figures.push_back({"state: take at every frame / the frame's own time (goal <= 10 %)", 100.0 * takeOver / frame, "%"});
+  figures.push_back({"state: load (checked, then put back), median", median(loadCosts), "us"});
+  figures.push_back({"rewind: keep one frame (changes packed), median", median(pushCosts), "us"});
+  figures.push_back({"rewind: bytes per frame, mean over 60 s",
+                     static_cast<double>(history.bytes()) / static_cast<double>(history.frames()), "B"});
+  figures.push_back({"rewind: 60 s of history at 70 frames a second (goal <= 64 MiB)",
+                     static_cast<double>(history.bytes()) / (1024.0 * 1024.0), "MiB"});
+
+  const std::string dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/tcgame-bench-states";
+  std::vector<double> saves, loads;
+  static uint32_t picture[320 * 200];
+  for (int i = 0; i < 20; ++i) {
+    const auto t0 = Clock::now();
+    takeRunState(state);
+    std::string why;
+    hostReplaceFile(dir + "/quick.tcstate", writeStateFile({"bench", 1, mission, frameCount, 0}, state), why);
+    vgaScanOut(picture);
+    writePngFile(dir + "/quick.png", picture, 320, 200, why);
+    const auto t1 = Clock::now();
+    std::vector<uint8_t> bytes, read;
+    StateFileHeader header;
+    hostReadRegularFile(dir + "/quick.tcstate", 128u << 20, "a save state", bytes, why);
+    if (readStateFile(bytes, 1, header, read) == StateFileRefusal::kNone && checkRunState(read)) loadRunState(read);
+    const auto t2 = Clock::now();
+    saves.push_back(micros(t1 - t0) / 1000.0);
+    loads.push_back(micros(t2 - t1) / 1000.0);
+  }
+  figures.push_back({"quick save: state, file and picture, median (goal <= 14 ms)", median(saves), "ms"});
+  figures.push_back({"quick load: file read, checked and loaded, median (goal <= 14 ms)", median(loads), "ms"});
 }
 
 void BM_DrawSprite(benchmark::State& state) {
@@ -220,6 +295,7 @@ void startMachine(char* program) {
 int main(int argc, char** argv) {
   startMachine(argv[0]);
   measureFullFrame();
+  measureRunState();
   benchmark::Initialize(&argc, argv);
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -7,7 +7,11 @@
 
 #include "machine/keyboard_controller.h"
 
-const char* const kGameKeyNames[kGameKeys] = {"up", "down", "left", "right", "fire", "pause", "quit"};
+const char* const kGameKeyNames[kBoundKeys] = {"up",         "down",       "left",       "right",  "fire",
+                                               "pause",      "quit",       "save_state", "load_state",
+                                               "rewind",     "quick_slot", "slot_1",     "slot_2", "slot_3",
+                                               "slot_4",     "slot_5",     "slot_6",     "slot_7", "slot_8",
+                                               "slot_9"};
 
 namespace {
 
@@ -105,26 +109,31 @@ void send(ScanCode k, bool make) {
   keyboardControllerPush(make ? k.code : static_cast<uint8_t>(k.code | 0x80));
 }
 
+// Bit k of a key set: game key k, or host action k - kGameKeys.
+using KeySet = uint32_t;
+static_assert(kBoundKeys <= 32);
+
 struct HeldKey {
   bool held = false;
-  uint8_t gameKeys = 0;      // bit k: holds game key k (taken at the press)
+  KeySet gameKeys = 0;       // bit k: holds game key k (taken at the press)
   ScanCode own = {0, false};  // a key bound to nothing: the code it sent
 };
 
 struct PadState {
   uint32_t buttons = 0;                  // bit b: button b is down
   int8_t axes[SDL_CONTROLLER_AXIS_MAX] = {};  // the way each axis is pushed past the dead zone
-  uint8_t gameKeys = 0;                  // bit k: this controller holds game key k
+  KeySet gameKeys = 0;                   // bit k: this controller holds game key k
 };
 
 Bindings active = defaultBindings();
 HeldKey heldKeys[SDL_NUM_SCANCODES];
 PadState pads[kMaxBoundPads];
-int holders[kGameKeys];  // how many keys and controllers hold each game key
+int holders[kBoundKeys];  // how many keys and controllers hold each game key
+void (*hostActionHandler)(HostAction action, bool down) = nullptr;
 
-uint8_t gameKeysOf(SDL_Keycode key) {
-  uint8_t bits = 0;
-  for (int k = 0; k < kGameKeys; ++k)
+KeySet gameKeysOf(SDL_Keycode key) {
+  KeySet bits = 0;
+  for (int k = 0; k < kBoundKeys; ++k)
     for (SDL_Keycode bound : active.keys[k])
       if (bound == key) bits |= 1u << k;
   return bits;
@@ -132,10 +141,13 @@ uint8_t gameKeysOf(SDL_Keycode key) {
 
 // One more or one fewer holder of game key k: the make code goes out when the first takes
 // hold, the break code when the last lets go.
+// A host action goes to the host instead.
 void hold(int k, bool on) {
   holders[k] += on ? 1 : -1;
-  if (on && holders[k] == 1) send(kGameCodes[k], true);
-  if (!on && holders[k] == 0) send(kGameCodes[k], false);
+  const bool changed = (on && holders[k] == 1) || (!on && holders[k] == 0);
+  if (!changed) return;
+  if (k < kGameKeys) send(kGameCodes[k], on);
+  else if (hostActionHandler != nullptr) hostActionHandler(static_cast<HostAction>(k - static_cast<int>(kGameKeys)), on);
 }
 
 bool padInputActive(const PadState& pad, const PadInput& input) {
@@ -145,12 +157,12 @@ bool padInputActive(const PadState& pad, const PadInput& input) {
 
 // After a change of a controller's inputs: each game key it now holds or no longer holds.
 void updatePad(PadState& pad) {
-  for (int k = 0; k < kGameKeys; ++k) {
+  for (int k = 0; k < kBoundKeys; ++k) {
     bool on = false;
     for (const PadInput& input : active.pad[k]) on = on || padInputActive(pad, input);
     const bool was = (pad.gameKeys >> k) & 1u;
     if (on == was) continue;
-    pad.gameKeys = static_cast<uint8_t>(pad.gameKeys ^ (1u << k));
+    pad.gameKeys ^= KeySet{1} << k;
     hold(k, on);
   }
 }
@@ -159,7 +171,7 @@ PadState* padAt(int pad) { return pad >= 0 && pad < kMaxBoundPads ? &pads[pad] :
 
 void releaseKey(HeldKey& h) {
   if (!h.held) return;
-  for (int k = 0; k < kGameKeys; ++k)
+  for (int k = 0; k < kBoundKeys; ++k)
     if ((h.gameKeys >> k) & 1u) hold(k, false);
   if (h.own.code != 0) send(h.own, false);
   h = HeldKey{};
@@ -187,6 +199,12 @@ Bindings defaultBindings() {
   b.pad[kGameFire] = {button(SDL_CONTROLLER_BUTTON_A)};
   b.pad[kGamePause] = {button(SDL_CONTROLLER_BUTTON_START)};
   b.pad[kGameQuit] = {button(SDL_CONTROLLER_BUTTON_BACK)};
+  b.keys[boundKeyOf(kHostSave)] = {SDLK_F5};
+  b.keys[boundKeyOf(kHostLoad)] = {SDLK_F9};
+  b.keys[boundKeyOf(kHostRewind)] = {SDLK_BACKSPACE};
+  b.pad[boundKeyOf(kHostRewind)] = {button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER)};
+  b.keys[boundKeyOf(kHostQuickSlot)] = {SDLK_0};
+  for (int n = 0; n < 9; ++n) b.keys[boundKeyOf(kHostSlot1) + n] = {SDLK_1 + n};
   return b;
 }
 
@@ -244,6 +262,8 @@ void bindingsKey(DesktopKey key, KeyPosition keyPosition, bool down) {
     if (h.gameKeys == 0 && own.code != 0 && !actsAsGameKey(own.code)) h.own = own;
     for (int k = 0; k < kGameKeys; ++k)
       if ((h.gameKeys >> k) & 1u) ++holders[k];
+    for (int k = kGameKeys; k < kBoundKeys; ++k)
+      if ((h.gameKeys >> k) & 1u) hold(k, true);
   }
   // Every press, first or repeated, sends the make code, as the keyboard's typematic does.
   for (int k = 0; k < kGameKeys; ++k)
@@ -282,6 +302,12 @@ void bindingsReleaseAll() {
   for (HeldKey& h : heldKeys) releaseKey(h);
   for (int pad = 0; pad < kMaxBoundPads; ++pad) bindingsPadGone(pad);
 }
+
+void bindingsResendHeld() {
+  for (int k = 0; k < kGameKeys; ++k) send(kGameCodes[k], holders[k] > 0);
+}
+
+void bindingsSetHostActionHandler(void (*handler)(HostAction action, bool down)) { hostActionHandler = handler; }
 
 void bindingsForgetHeld() {
   for (HeldKey& h : heldKeys) h = HeldKey{};

@@ -16,8 +16,15 @@ extern const DesktopKey kScreenshotKey;
 using KeyPosition = int;
 
 enum GameKey { kGameUp, kGameDown, kGameLeft, kGameRight, kGameFire, kGamePause, kGameQuit, kGameKeys };
-// "up", "down", "left", "right", "fire", "pause", "quit": the names the settings file uses.
-extern const char* const kGameKeyNames[kGameKeys];
+// The host's keys, bound like the game's but sending nothing to the game: save and load a state,
+// rewind while held, select the quick slot or slot 1..9 (host/save_states.h acts on them).
+enum HostAction { kHostSave, kHostLoad, kHostRewind, kHostQuickSlot, kHostSlot1, kHostActions = kHostSlot1 + 9 };
+constexpr int kBoundKeys = static_cast<int>(kGameKeys) + static_cast<int>(kHostActions);
+// The index of a host action among the bound keys (after the game's seven).
+constexpr int boundKeyOf(HostAction action) { return static_cast<int>(kGameKeys) + static_cast<int>(action); }
+// "up", "down", "left", "right", "fire", "pause", "quit", then "save_state", "load_state",
+// "rewind", "quick_slot", "slot_1" ... "slot_9": the names the settings file uses.
+extern const char* const kGameKeyNames[kBoundKeys];
 // Controllers are told apart by a slot number, 0 to kMaxBoundPads - 1.
 constexpr int kMaxBoundPads = 8;
 
@@ -30,15 +37,17 @@ struct PadInput {
 };
 
 struct Bindings {
-  std::vector<DesktopKey> keys[kGameKeys];  // several desktop keys may share a game key
-  std::vector<PadInput> pad[kGameKeys];
+  std::vector<DesktopKey> keys[kBoundKeys];  // several desktop keys may share a game key
+  std::vector<PadInput> pad[kBoundKeys];
   int deadZone = 50;  // percent of an axis's travel that presses its key; it lets go at half that
   bool operator==(const Bindings&) const = default;
 };
 
 // The arrow keys (and the keypad's), Space, Return (and the keypad's), Escape; d-pad and left
-// stick, A, Start, Back.
+// stick, A, Start, Back. The host's: F5, F9, Backspace (and the left shoulder), 0, 1 .. 9.
 Bindings defaultBindings();
+// Where the host's keys go: the first press of a host action and its last release.
+void bindingsSetHostActionHandler(void (*handler)(HostAction action, bool down));
 
 // SDL's key names ("Left Ctrl", "X", "Keypad 8"), in any case; false for a name SDL does not know.
 bool keyFromName(const std::string& name, DesktopKey& key);
@@ -62,5 +71,8 @@ void bindingsPadAxis(int pad, int axis, int value);
 void bindingsPadGone(int pad);
 // The window lost the keyboard: every held key and controller input lets go, so none stays stuck.
 void bindingsReleaseAll();
+// Tells the game again what is held now, each game key's make or break code (after a save state
+// loaded, whose keys were those of its own moment).
+void bindingsResendHeld();
 // Forgets what is held without sending anything (the window closes).
 void bindingsForgetHeld();

@@ -3,8 +3,10 @@
 #include "flow/interludes.h"
 
 #include <cstring>
+#include <string>
 
 #include "dos/system.h"
+#include "flow/run_state.h"
 #include "flow/startup.h"
 #include "flow/trace.h"
 #include "gfx/display.h"
@@ -15,6 +17,7 @@
 #include "io/effects.h"
 #include "io/keyboard.h"
 #include "io/music.h"
+#include "machine/console.h"
 #include "world/enemies.h"
 #include "world/enemy_shots.h"
 #include "world/explosions.h"
@@ -234,8 +237,14 @@ void missionCompleteScreen() {
   currentScreen = Screen::kComplete;
   tuneSelect = kSilence;
   shipVisible = 1;
-  // Unsigned comparison: a best time of 0 (no record yet) is never replaced.
-  if (hasBestTime(mission) && bestTimes[mission] > missionTime) bestTimes[mission] = missionTime;
+  // Unsigned comparison: a best time of 0 (no record yet) is never replaced. A mission played
+  // through a loaded state or rewound time records none.
+  if (missionTimeTouched) {
+    printErrorLine("tcgame: no best time for mission " + std::to_string(mission) +
+                   ": a state was loaded or time rewound in it");
+  } else if (hasBestTime(mission) && bestTimes[mission] > missionTime) {
+    bestTimes[mission] = missionTime;
+  }
   do {
     effectsOn = 1;
     flipAndCopy(scrollOffset);

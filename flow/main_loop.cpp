@@ -4,6 +4,7 @@
 #include "dos/system.h"
 #include "flow/interludes.h"
 #include "flow/pause.h"
+#include "flow/run_state.h"
 #include "flow/startup.h"
 #include "flow/title.h"
 #include "flow/trace.h"
@@ -84,7 +85,15 @@ void moveStars() {
 
 bool firstFrameOfMission;
 
+// The part of a frame after the pause screen, which a state taken in the pause screen resumes at.
+void endPlayFrame() {
+  drawShipsLeft();
+  moveStars();
+  showPage(drawPage);
+}
+
 void playFrame() {
+  runStateMoment(ResumePoint::kPlayFrame);
   drawPage = static_cast<uint16_t>(kPageBytes - drawPage);
   copyPlayWindow(scrollOffset);
   drawStars();
@@ -112,9 +121,7 @@ void playFrame() {
     pauseScreen();
     currentScreen = Screen::kPlay;
   }
-  drawShipsLeft();
-  moveStars();
-  showPage(drawPage);
+  endPlayFrame();
 }
 
 void startPlay() {
@@ -122,32 +129,73 @@ void startPlay() {
   firstFrameOfMission = true;
 }
 
-void playMission() {
-  startPlay();
+namespace {
+
+bool missionGoesOn() { return (ships > 0 || credits != 0) && targetsLeft != 0; }
+
+void playFrames() {
   do {
     playFrame();
-  } while ((ships > 0 || credits != 0) && targetsLeft != 0);
+  } while (missionGoesOn());
 }
 
-void mainProgram() {
-  startUp();
+// The rest of the frame and of the mission from a moment a state was taken at.
+void resumeMission(ResumePoint at) {
+  if (at == ResumePoint::kPauseFrame) {
+    resumePauseScreen();
+    currentScreen = Screen::kPlay;
+    endPlayFrame();
+    if (!missionGoesOn()) return;
+  }
+  playFrames();
+}
+
+// The missions from the title on, or from a resumed moment of one; returns to the title.
+void playMissions(ResumePoint resume) {
   for (;;) {
-    titleSequence();
-    for (;;) {
+    if (resume == ResumePoint::kNone) {
+      missionTimeTouched = false;
       loadMission(mission);
       missionIntro(mission);
       tuneSelect = 2;
       applySoundValue();
       playMission();
-      if (ships <= 0) {
-        gameOverScreen();
-        break;
-      }
-      missionCompleteScreen();
-      if (mission > lastMission) {
-        finalScreen();
-        break;
-      }
+    } else {
+      resumeMission(resume);
+      resume = ResumePoint::kNone;
+    }
+    if (ships <= 0) {
+      gameOverScreen();
+      return;
+    }
+    missionCompleteScreen();
+    if (mission > lastMission) {
+      finalScreen();
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void playMission() {
+  startPlay();
+  playFrames();
+}
+
+// A loaded state unwinds to here (RunStateLoaded) from the moment that loaded it, and play goes
+// on from the top of the frame the state was taken at.
+void mainProgram() {
+  startUp();
+  ResumePoint resume = runStateAtStart();
+  for (;;) {
+    try {
+      if (resume == ResumePoint::kNone) titleSequence();
+      const ResumePoint at = resume;
+      resume = ResumePoint::kNone;
+      playMissions(at);
+    } catch (const RunStateLoaded& loaded) {
+      resume = loaded.at;
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dos/system.h"
+#include "flow/run_state.h"
 #include "flow/trace.h"
 #include "gfx/display.h"
 #include "gfx/text.h"
@@ -104,6 +105,7 @@ void changeSoundValue() {
 
 void openPanelFrames() {
   do {
+    runStateMoment(ResumePoint::kPauseFrame);
     drawPage = static_cast<uint16_t>(kPageBytes - drawPage);
     copyPlayWindow(scrollOffset);
     drawStars();
@@ -139,6 +141,10 @@ void pauseScreen() {
   effectsOn = 1;
   waitForNoKey();  // Enter released
   openPanel();
+  resumePauseScreen();
+}
+
+void resumePauseScreen() {
   openPanelFrames();
   waitForNoKey();
   closePanel();

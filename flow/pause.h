@@ -5,6 +5,8 @@
 #include <cstdint>
 
 void pauseScreen();
+// The pause screen from the top of a frame of its open panel on (where a state taken in it resumes).
+void resumePauseScreen();
 // Byte columns column..column + width and lines top..bottom of the page at drawPage: filled with
 // fillColour, framed by a one-pixel border of edgeColour. No clipping; width at least 1.
 void drawPanelBox(uint8_t column, int16_t top, uint8_t width, int16_t bottom, uint8_t edgeColour,

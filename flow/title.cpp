@@ -249,6 +249,10 @@ void titleSequence() {
 void runDemo() {
   loadMission(1);
   missionIntro(1);
+  playDemo();
+}
+
+void playDemo() {
   currentScreen = Screen::kDemo;
   tuneSelect = 3;  // silence; effects still play as the sound setting allows
   removeKeyboard();

@@ -7,6 +7,8 @@
 
 void titleSequence();
 void runDemo();
+// The demo from the end of its mission screen on (runDemo after loadMission(1) and missionIntro(1)).
+void playDemo();
 // One frame of the demo game in its two halves, around the reading of the key byte that the next
 // frame acts on (the data kit's playtest records a demo with them).
 void demoFrameBeforeKeys();

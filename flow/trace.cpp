@@ -11,6 +11,7 @@
 #include "io/music.h"
 #include "machine/clock.h"
 #include "machine/machine_events.h"
+#include "machine/machine_state.h"
 #include "world/state.h"
 
 Screen currentScreen = Screen::kTitle;
@@ -63,7 +64,7 @@ std::string traceLine() {
                 "retrace=%llu screen=%s mission=%u ships=%d credits=%u targets=%d time=%u total=%lu "
                 "frame=%u scroll=%u x=%d vx=%d vy=%d enemies=%d eshots=%d bonuses=%d explosions=%d "
                 "pshots=%d keys=%u tune=%u sound=%u seed=%lu",
-                static_cast<unsigned long long>(retraceCount()), screenName(currentScreen), mission,
+                static_cast<unsigned long long>(runRetraceCount()), screenName(currentScreen), mission,
                 ships, credits, targetsLeft, missionTime, static_cast<unsigned long>(totalTime),
                 frameCount, scrollOffset, player.x, player.vx, player.vy, countActive(enemies),
                 countActive(enemyShots), countActive(bonuses), countActive(explosions), shots,

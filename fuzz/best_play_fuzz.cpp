@@ -1,5 +1,5 @@
-// Best times in play: the input as "best", read by readBestTimes at start-up, then the mission
-// complete screen of a mission (which shows and may lower its best time, ended with Enter), and
+// Best times in play: the input as "best", read by readBestTimes (over a snapshot of a game just
+// started up, made once per process), then the mission complete screen of a mission (which shows and may lower its best time, ended with Enter), and
 // the times written back with writeBestTimes and read again unchanged. best_fuzz.cpp fuzzes the
 // reading and writing alone, much faster.
 #include <cstddef>
@@ -16,12 +16,14 @@ namespace {
 
 constexpr uint8_t kEnterMake = 0x1C;
 
+void startedUp(int) {}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzStartMachine();
   fuzzWriteFile("best", data, size);
-  fuzzResetGame();  // start-up reads "best"
+  fuzzStartFromSnapshot(0, startedUp);  // reads "best" as start-up does
   fuzzCheckBestTimesRead(data, size);
   FuzzStream stream(data, size);
   mission = static_cast<uint8_t>(1 + stream.next() % 10);

@@ -1,20 +1,29 @@
-// The demo played: the input as "demo" (key states, one byte a frame), replayed by runDemo over
-// mission 1. A demo ends at its first byte of 64 or more; a file without one would replay its last
+// The demo played: the input as "demo" (key states, one byte a frame), replayed by playDemo over
+// mission 1 from the end of its mission screen (a snapshot made once per process from a full
+// start-up and runDemo's first steps). A demo ends at its first byte of 64 or more; a file without one would replay its last
 // byte for ever, so the replayed file is the input's first bytes followed by such a byte.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "flow/interludes.h"
 #include "flow/title.h"
 #include "fuzz/fuzz_machine.h"
 #include "io/keyboard.h"
 #include "machine/interrupts.h"
+#include "world/map.h"
 
 namespace {
 
 constexpr size_t kDemoFrames = 120;  // a small frame budget: 1.7 s of demo
 constexpr uint8_t kEndByte = 0x40;
+
+// What runDemo does before its first frame.
+void showDemoMissionScreen(int) {
+  loadMission(1);
+  missionIntro(1);
+}
 
 }  // namespace
 
@@ -23,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> demo(data, data + std::min(size, kDemoFrames));
   demo.push_back(kEndByte);
   fuzzWriteFile("demo", demo.data(), demo.size());
-  fuzzResetGame();
-  runDemo();
+  fuzzStartFromSnapshot(0, showDemoMissionScreen);
+  playDemo();
   fuzzCheck(keyBits == 0, "the demo leaves no key held");
   fuzzCheck(getInterruptVector(9) == keyboardHandler, "the demo puts the game's keyboard handler back");
   return 0;

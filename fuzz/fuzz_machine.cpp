@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <vector>
 
+#include "flow/run_state.h"
 #include "flow/startup.h"
 #include "flow/title.h"
 #include "gfx/pictures.h"
@@ -16,6 +18,9 @@
 #include "host/host.h"
 #include "host/session.h"
 #include "machine/clock.h"
+#include "machine/interrupts.h"
+#include "machine/machine_config.h"
+#include "machine/machine_state.h"
 #include "world/state.h"
 
 namespace {
@@ -84,6 +89,40 @@ void fuzzStartGameOnce() {
   randomSeed = 0;
 }
 
+namespace {
+
+struct Snapshot {
+  std::vector<uint8_t> state;
+  InterruptHandler vectors[2] = {};  // 8 and 9: the snapshot holds none (they are the program's)
+};
+std::map<int, Snapshot> snapshots;
+
+bool vectorsAsIn(const Snapshot& s) {
+  return getInterruptVector(8) == s.vectors[0] && getInterruptVector(9) == s.vectors[1];
+}
+
+}  // namespace
+
+void fuzzStartFromSnapshot(int key, void (*prepare)(int key), bool ega) {
+  fuzzStartMachine();
+  auto found = snapshots.find(key);
+  if (found != snapshots.end() && vectorsAsIn(found->second)) {
+    sessionSetKeyScript({});
+    hostSettings.egaAdapter = machineConfig.egaAdapter = ega;
+    fuzzCheck(loadRunState(found->second.state) != ResumePoint::kNone, "a snapshot of this process loads");
+    readBestTimes();
+    return;
+  }
+  fuzzResetGame(ega);
+  prepare(key);
+  Snapshot& s = snapshots[key];
+  s.vectors[0] = getInterruptVector(8);
+  s.vectors[1] = getInterruptVector(9);
+  takeRunStateAt(ResumePoint::kPlayFrame, s.state);
+}
+
+const std::vector<uint8_t>& fuzzSnapshot(int key) { return snapshots.at(key).state; }
+
 void fuzzWriteFile(const std::string& name, const uint8_t* data, size_t size) { writeBytes(name, data, size); }
 
 void fuzzRestoreFile(const std::string& name) {
@@ -100,7 +139,7 @@ bool fuzzFileHolds(const uint8_t* data, size_t size, const char* tag) {
 }
 
 void fuzzPressKeyIn(uint64_t retraces, uint8_t scanCode, uint64_t hold) {
-  const uint64_t at = retraceCount() + retraces;
+  const uint64_t at = runRetraceCount() + retraces;  // key scripts count the run's retraces
   sessionSetKeyScript({{at, scanCode}, {at + hold, static_cast<uint8_t>(scanCode | 0x80)}});
 }
 

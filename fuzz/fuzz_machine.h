@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Once per process: makes and enters the working directory, writes the built-in data set's
 // files into it and switches the built-in set off. Later calls do nothing.
@@ -19,6 +20,13 @@ void fuzzResetGame(bool ega = false);
 // The parse harnesses' machine: fuzzResetGame on the first call only (start-up once per
 // process); later calls only put the random generator back at its start.
 void fuzzStartGameOnce();
+// The play harnesses' start: the game as `prepare` left a fresh one (fuzzResetGame, then for
+// instance a mission loaded and its mission screen played), kept as a snapshot of the run's
+// state once per process and key; every later call with that key loads the snapshot (a few
+// microseconds) instead of starting up and playing the screens again. "best" is read again.
+void fuzzStartFromSnapshot(int key, void (*prepare)(int key), bool ega = false);
+// The snapshot of that key (fuzzStartFromSnapshot must have made it).
+const std::vector<uint8_t>& fuzzSnapshot(int key);
 // Writes an input as the named file of the working directory (replacing it).
 void fuzzWriteFile(const std::string& name, const uint8_t* data, size_t size);
 // Puts the built-in data set's file of that name back into the working directory.

@@ -63,6 +63,13 @@ void tmxDictionary(const fs::path& out) {
   tcdata::writeFile((out / "tmx.dict").string(), bytesOf(entries));
 }
 
+// Save states: a patch list into a real state (state_file_fuzz.cpp makes the file), and the
+// start of a file as the program writes it.
+void stateFileSeeds(const fs::path& out) {
+  put(out, "state_file", "patches", bytesOf(std::string("P\x10\x00\x00\x00\x07\x00\x01\x00\x00\x01", 11)));
+  put(out, "state_file", "file-start", bytesOf(std::string("TCGSTATE\x01\x00\x00\x00\x05\x00" "1.0.0", 19)));
+}
+
 void keyScriptSeeds(const fs::path& out) {
   put(out, "key_script", "fly-and-fire",
       bytesOf("# fly up, fire, turn\n5 +up\n9 +space\n12 -space\n20 +left\n26 -left\n30 -up\n"));
@@ -109,6 +116,7 @@ int main(int argc, char** argv) {
     copySeed(dataset, out, "demo", "demo");
     put(out, "best", "times", tcdata::writeBest({412, 0, 950, 1200, 65535, 3, 0, 700, 1, 30000}));
     keyScriptSeeds(out);
+    stateFileSeeds(out);
     settingsFileSeeds(out);
     tcdata::writeFile((out / "chunks.dict").string(),
                       bytesOf("\"FORM\"\n\"ILBM\"\n\"BMHD\"\n\"CMAP\"\n\"BODY\"\n"));

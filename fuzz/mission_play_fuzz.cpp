@@ -1,7 +1,8 @@
-// Mission files in play: the input as "mapl" + n, read by loadMission after a full start-up, then
-// the mission screen and a hundred frames of play through playFrame with keys derived from the
-// input, for as long as the mission would go on, on the VGA or the EGA path; a mission won in that
-// time ends with its mission complete screen. A file shorter than its arrays and palette, or one
+// Mission files in play: the input as "mapl" + n, read by loadMission in a game that has just
+// shown mission n's screen (a snapshot of the run's state, made once per process from a full
+// start-up and the built-in mission), then a hundred frames of play through playFrame with keys
+// derived from the input, for as long as the mission would go on, on the VGA or the EGA path; a
+// mission won in that time ends with its mission complete screen. A file shorter than its arrays and palette, or one
 // without "CMAP", stops the program by design; such inputs are skipped. The count of targets left
 // never going below 0 is a property of sound missions only: it is checked for files that pass the
 // data kit's mission rules (a target linked to a cell without hit points breaks them, and then
@@ -29,6 +30,17 @@ constexpr uint8_t kEnterMake = 0x1C;
 // Every watched key but Enter (the pause screen waits for a key) and Esc (the program ends).
 constexpr uint8_t kPlayKeys = kKeyUp | kKeyDown | kKeyLeft | kKeyRight | kKeySpace;
 
+// Mission n (key / 2) loaded from the built-in set and its screen shown, as the program does.
+void showMissionScreen(int key) {
+  const uint8_t n = static_cast<uint8_t>(key / 2);
+  mission = n;
+  loadMission(n);
+  missionIntro(n);
+  tuneSelect = 2;
+  applySoundValue();
+  currentScreen = Screen::kPlay;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -36,18 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kCellRecordsOffset || !fuzzFileHolds(data, size, "CMAP")) return 0;
   const uint8_t n = static_cast<uint8_t>(1 + size % 10);
   const std::string name = missionFileName(n);
-  fuzzResetGame(size / 10 % 2 == 1);
+  const bool ega = size / 10 % 2 == 1;
+  fuzzStartFromSnapshot(2 * n + (ega ? 1 : 0), showMissionScreen, ega);
   fuzzWriteFile(name, data, size);
-  mission = n;
   loadMission(n);
   fuzzCheck(targetsLeft >= 0 && targetsLeft <= kMapCells, "targetsLeft counts cells");
   tcdata::Issues issues;
   tcdata::checkMissionRules(tcdata::readMission(tcdata::Bytes(data, data + size), name, issues), name, issues);
   const bool sound = !issues.hasErrors();
-  missionIntro(n);
-  tuneSelect = 2;
-  applySoundValue();
-  currentScreen = Screen::kPlay;
   FuzzStream stream(data, size);
   uint8_t keys = 0;
   for (int f = 0; f < kFrames && (ships > 0 || credits != 0) && targetsLeft != 0; ++f) {

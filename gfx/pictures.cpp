@@ -17,6 +17,7 @@
 uint8_t* fileBuffer;
 uint16_t fileBufferLength;
 uint8_t* pictureBuffer;
+uint32_t workBufferWrites;
 
 namespace {
 
@@ -57,6 +58,7 @@ void allocateFileBuffer() {
 }
 
 bool readFileBuffer(const std::string& fileName) {
+  ++workBufferWrites;
   allocateFileBuffer();
   GameFile file = openForReading(fileName);
   if (!file.open) return false;

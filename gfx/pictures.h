@@ -15,6 +15,9 @@ constexpr uint16_t kPlanarPictureBytes = 32000;  // 200 lines x 4 planes x 40 by
 extern uint8_t* fileBuffer;      // kFileBufferSize bytes
 extern uint16_t fileBufferLength;
 extern uint8_t* pictureBuffer;   // 64000 bytes
+// Counts the reads of a file into fileBuffer: everything that writes either buffer reads its file
+// first, so the buffers are as they were while this stands (the run's state copies them then).
+extern uint32_t workBufferWrites;
 
 // Allocates the two work buffers (start-up); a second call keeps the buffer already there.
 void allocatePictureBuffer();

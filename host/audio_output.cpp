@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "host/settings.h"
 #include "machine/audio_synth.h"
@@ -89,14 +90,21 @@ class WavOutput : public AudioOutput {
 class AudioFrontEnd : public MachineFrontEnd {
  public:
   void samplesReady(const int16_t* samples, size_t count) override {
-    if (output) output->write(samples, count);
+    if (!output) return;
+    if (!silent) return output->write(samples, count);
+    quiet.assign(count, 0);
+    output->write(quiet.data(), count);
   }
   std::unique_ptr<AudioOutput> output;
+  bool silent = false;
+  std::vector<int16_t> quiet;
 };
 
 AudioFrontEnd audioFrontEnd;
 
 }  // namespace
+
+void audioSetSilent(bool silent) { audioFrontEnd.silent = silent; }
 
 void audioStart() {
   audioStop();

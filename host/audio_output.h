@@ -18,6 +18,8 @@ std::unique_ptr<AudioOutput> openAudioOutput(const std::string& setting, bool vi
 // audioStop finishes the output (a WAV file gets its sizes) and turns the signal off.
 void audioStart();
 void audioStop();
+// While silent the output gets silence in place of the speaker's samples (rewinding time).
+void audioSetSilent(bool silent);
 
 // The WAV file; nullptr with `error` set when it cannot be opened.
 std::unique_ptr<AudioOutput> openWavOutput(const std::string& path, std::string& error);

@@ -163,7 +163,7 @@ std::string parsePadInput(const std::string& text, PadInput& input) {
   return "has " + quoted(text) + ", which is no controller button or axis (a, b, start, dpup, ... or +leftx, -lefty, ...)";
 }
 
-const char* const kGameKeyComments[kGameKeys] = {
+const char* const kGameKeyComments[kBoundKeys] = {
     "steer up (the map scrolls on)",
     "steer down (the map scrolls back)",
     "steer left; lowers the sound setting in the pause panel",
@@ -171,6 +171,12 @@ const char* const kGameKeyComments[kGameKeys] = {
     "fire; closes the pause panel",
     "pause; starts a game at the title, leaves the results",
     "quit the game; resumes from the pause",
+    "save the moment of play to the selected slot",
+    "load the selected slot",
+    "hold to run time backwards",
+    "select the quick slot for save and load",
+    "select slot 1", "select slot 2", "select slot 3", "select slot 4", "select slot 5",
+    "select slot 6", "select slot 7", "select slot 8", "select slot 9",
 };
 
 // Every setting of the file, in the file's order, read into and shown from s and b.
@@ -186,11 +192,11 @@ std::vector<Setting> settingsOf(HostSettings& s, Bindings& b) {
       device("sound", "device", s.audioDevice, "\"default\", or the name of an audio device as SDL lists it"),
       number("sound", "latency_ms", s.latencyMs, 5, 250, "the sound's delay to aim for, 5 to 250 ms; raise it if it crackles"),
   };
-  for (int k = 0; k < kGameKeys; ++k)
+  for (int k = 0; k < kBoundKeys; ++k)
     all.push_back(nameList<DesktopKey>("keys", kGameKeyNames[k], b.keys[k], kGameKeyComments[k], parseKey, nameOfKey));
   all.push_back(number("controller", "dead_zone", b.deadZone, 5, 95,
                        "how far (percent) a stick or trigger goes to press; lets go at half"));
-  for (int k = 0; k < kGameKeys; ++k)
+  for (int k = 0; k < kBoundKeys; ++k)
     all.push_back(nameList<PadInput>("controller", kGameKeyNames[k], b.pad[k], kGameKeyComments[k], parsePadInput,
                                      nameOfPadInput));
   return all;

@@ -563,13 +563,26 @@ bool hostReadRegularFile(const std::string& path, uint64_t limit, const char* ki
 
 std::string hostHomeDirectory() { return homeDirectory(); }
 
-bool hostWriteNewFile(const std::string& path, const std::vector<uint8_t>& contents, std::string& why) {
+namespace {
+
+// A file written whole in a folder made as needed; replace: whether it may take an old file's place.
+bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& contents, std::string& why, bool replace) {
   const std::string dir = directoryOf(path);
   if (!makeDirectories(dir)) {
     why = "cannot make the folder " + dir + ": " + std::strerror(errno);
     return false;
   }
-  return replaceAtomically(path, nullptr, contents, why, false);
+  return replaceAtomically(path, nullptr, contents, why, replace);
+}
+
+}  // namespace
+
+bool hostWriteNewFile(const std::string& path, const std::vector<uint8_t>& contents, std::string& why) {
+  return writeWholeFile(path, contents, why, false);
 }
 
 const BuiltinFile* builtinFileNamed(const std::string& name) { return findBuiltin(name); }
+
+bool hostReplaceFile(const std::string& path, const std::vector<uint8_t>& contents, std::string& why) {
+  return writeWholeFile(path, contents, why, true);
+}

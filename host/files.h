@@ -40,6 +40,9 @@ bool hostReadRegularFile(const std::string& path, uint64_t limit, const char* ki
 // never replaces a file of the name: false with why when it was not written.
 std::string hostHomeDirectory();
 bool hostWriteNewFile(const std::string& path, const std::vector<uint8_t>& contents, std::string& why);
+// Host side: a file written whole and put in place of the old one of the name, if any, in one
+// step (temporary file, synced, renamed; folders made as needed): false with why when not written.
+bool hostReplaceFile(const std::string& path, const std::vector<uint8_t>& contents, std::string& why);
 
 // The data set built into the program: name and bytes of each file.
 struct BuiltinFile {

@@ -19,6 +19,7 @@
 #include "host/files.h"
 #include "host/key_script.h"
 #include "host/outputs.h"
+#include "host/save_states.h"
 #include "host/session.h"
 #include "host/settings.h"
 #include "machine/bios.h"
@@ -203,6 +204,14 @@ WindowLook windowLook() {
   return look;
 }
 
+// The window's host keys are the host's keys in the same order.
+void hostAction(HostAction action, bool down) {
+  static_assert(static_cast<int>(HostKey::kSave) == kHostSave + 1 &&
+                static_cast<int>(HostKey::kSlot0) == kHostQuickSlot + 1 &&
+                static_cast<int>(HostKey::kSlot9) == static_cast<int>(kHostActions));
+  saveStatesKey(static_cast<HostKey>(static_cast<int>(action) + 1), down);
+}
+
 }  // namespace
 
 void hostInstallSystemServices() {
@@ -228,6 +237,9 @@ void hostResetMachine() {
   keyboardControllerReset();
   biosReset();
   sessionReset();
+  sessionSetHostKeyHandler(saveStatesKey);
+  bindingsSetHostActionHandler(hostAction);
+  saveStatesStart(false, "");
   vgaSetMode(0x03);
 }
 
@@ -249,6 +261,7 @@ bool hostStart(int argc, char** argv) {
       !openOutput("TCGAME_RECORD", hostSettings.recordFile, recordFile))
     return false;
   installSignalHandlers();
+  saveStatesStart(!hostSettings.headless || sessionScriptUses(HostKey::kRewind), hostSettings.stateFile);
   if (!hostSettings.virtualClock) machineStartRealClock();
   // A WAV file covers the whole run from machine time 0; the sound device waits for the desktop.
   if (hostSettings.audio != "device") audioStart();

@@ -50,11 +50,23 @@ bool parseHexCode(const std::string& word, uint8_t& code) {
   return true;
 }
 
-// The bytes of one action ("+key" or "-key"); false when it is not one.
-bool parseAction(const std::string& action, std::vector<uint8_t>& bytes) {
+HostKey hostKeyNamed(const std::string& name) {
+  if (name == "f5") return HostKey::kSave;
+  if (name == "f9") return HostKey::kLoad;
+  if (name == "backspace") return HostKey::kRewind;
+  if (name.size() == 1 && name[0] >= '0' && name[0] <= '9')
+    return static_cast<HostKey>(static_cast<int>(HostKey::kSlot0) + (name[0] - '0'));
+  return HostKey::kNone;
+}
+
+// The bytes of one action ("+key" or "-key"), or the host key it presses or releases; false
+// when it is not one.
+bool parseAction(const std::string& action, std::vector<uint8_t>& bytes, HostKey& host) {
   if (action.size() < 2 || (action[0] != '+' && action[0] != '-')) return false;
   const bool make = action[0] == '+';
   const std::string key = action.substr(1);
+  host = hostKeyNamed(lower(key));
+  if (host != HostKey::kNone) return true;
   uint8_t code;
   if (parseHexCode(key, code)) {
     bytes.push_back(make ? code : static_cast<uint8_t>(code | 0x80));
@@ -85,15 +97,18 @@ bool parseKeyScript(const std::string& text, std::vector<KeyEvent>& events, std:
     if (!(words >> retraceWord)) continue;  // blank or comment only
     uint64_t retrace = 0;
     std::vector<uint8_t> bytes;
-    if (!(words >> action) || (words >> extra) || !parseRetrace(retraceWord, retrace) || !parseAction(action, bytes)) {
+    HostKey host = HostKey::kNone;
+    if (!(words >> action) || (words >> extra) || !parseRetrace(retraceWord, retrace) ||
+        !parseAction(action, bytes, host)) {
       if (++badLines > kShownErrors) continue;
       std::string shown = line.substr(0, kShownLineChars);
       if (!shown.empty() && shown.back() == '\r') shown.pop_back();
       errors.push_back("line " + std::to_string(number) + ": cannot read \"" + shown +
                        "\" (expected RETRACE +key or -key with key esc, enter, space, left, right, up, down, "
-                       "grey-left, grey-right, grey-up, grey-down, grey-enter or 0xNN)");
+                       "grey-left, grey-right, grey-up, grey-down, grey-enter, 0xNN, f5, f9, backspace or 0 to 9)");
       continue;
     }
+    if (host != HostKey::kNone) events.push_back({retrace, 0, host, action[0] == '+'});
     for (uint8_t b : bytes) events.push_back({retrace, b});
   }
   if (badLines > kShownErrors)

@@ -18,6 +18,7 @@
 namespace {
 
 std::vector<KeyEvent> script;
+void (*hostKeyHandler)(HostKey key, bool down) = nullptr;
 size_t nextScriptEvent;
 std::string captureDir;
 std::vector<uint64_t> captureAt;  // sorted; empty: every retrace
@@ -57,8 +58,11 @@ class SideChannels : public MachineFrontEnd {
       vgaScanOut(picture);
       writeCapture(number);
     }
-    while (nextScriptEvent < script.size() && script[nextScriptEvent].retrace <= number)
-      keyboardControllerPush(script[nextScriptEvent++].scanCode);
+    while (nextScriptEvent < script.size() && script[nextScriptEvent].retrace <= number) {
+      const KeyEvent& e = script[nextScriptEvent++];
+      if (e.hostKey != HostKey::kNone && hostKeyHandler != nullptr) hostKeyHandler(e.hostKey, e.down);
+      else keyboardControllerPush(e.scanCode);
+    }
     if (hostSettings.stopAt >= 0 && static_cast<uint64_t>(hostSettings.stopAt) == number) machineRequestShutdown();
   }
 };
@@ -77,6 +81,18 @@ void sessionSetCapture(const std::string& dir, std::vector<uint64_t> retraces) {
   captureAt = std::move(retraces);
   std::sort(captureAt.begin(), captureAt.end());
   captureFailed = false;
+}
+
+void sessionSetHostKeyHandler(void (*handler)(HostKey key, bool down)) { hostKeyHandler = handler; }
+
+void sessionSkipKeysBefore(uint64_t retrace) {
+  while (nextScriptEvent < script.size() && script[nextScriptEvent].retrace < retrace) ++nextScriptEvent;
+}
+
+bool sessionScriptUses(HostKey key) {
+  for (const KeyEvent& e : script)
+    if (e.hostKey == key) return true;
+  return false;
 }
 
 void sessionReset() {

@@ -14,6 +14,12 @@ void sessionSetKeyScript(std::vector<KeyEvent> events);
 // picture that cannot be written (a full disk, a name where no regular file stands, one of the
 // run's own files) ends the capture with one line, and the run with exit code 1.
 void sessionSetCapture(const std::string& dir, std::vector<uint64_t> retraces);
+// Where the script's host keys go (host/save_states.h).
+void sessionSetHostKeyHandler(void (*handler)(HostKey key, bool down));
+// A run resumed from a state goes on with the script's events from that retrace on.
+void sessionSkipKeysBefore(uint64_t retrace);
+// Whether the script presses that host key (a script that rewinds needs the rewind history).
+bool sessionScriptUses(HostKey key);
 // No script, no captures, and the side channels listening to the machine again.
 void sessionReset();
 

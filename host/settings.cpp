@@ -109,6 +109,7 @@ bool readHostSettingsOver(EnvironmentLookup lookup, const HostSettings& base, Ho
   const std::string stop = r.get("TCGAME_STOP_AT");
   if (!stop.empty()) settings.stopAt = static_cast<int64_t>(r.number("TCGAME_STOP_AT", 0, UINT64_C(1) << 50, 0));
   settings.recordFile = r.get("TCGAME_RECORD");
+  settings.stateFile = r.get("TCGAME_STATE");
   settings.builtinData = r.choice("TCGAME_BUILTIN", {"on", "off"}, 0) == 0;
   settings.scale = static_cast<int>(r.number("TCGAME_SCALE", 1, 16, static_cast<uint64_t>(base.scale)));
   settings.fullscreen = r.choice("TCGAME_FULLSCREEN", {"0", "1"}, base.fullscreen) == 1;

@@ -19,6 +19,7 @@ struct HostSettings {
   std::string captureAt;          // TCGAME_CAPTURE_AT (comma list; empty = every retrace)
   int64_t stopAt = -1;            // TCGAME_STOP_AT
   std::string recordFile;         // TCGAME_RECORD
+  std::string stateFile;          // TCGAME_STATE: the save state the run starts from
   bool builtinData = true;        // TCGAME_BUILTIN
   int scale = 3;                  // TCGAME_SCALE
   bool fullscreen = false;        // TCGAME_FULLSCREEN

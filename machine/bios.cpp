@@ -4,6 +4,7 @@
 
 #include "machine/clock.h"
 #include "machine/interrupts.h"
+#include "machine/machine_state.h"
 #include "machine/machine_config.h"
 #include "machine/ports.h"
 #include "machine/vga.h"
@@ -120,4 +121,16 @@ void biosReset() {
   shiftHeld[0] = shiftHeld[1] = ctrlHeld = altHeld = extendedPrefix = false;
   setDefaultInterruptVector(8, biosTimerHandler);
   setDefaultInterruptVector(9, biosKeyboardHandler);
+}
+
+void biosVisitState(StateStream& s) {
+  s.field(keyBuffer);
+  s.below(bufferHead, kBufferWords);
+  s.below(bufferTail, kBufferWords);
+  s.field(timerTicks);
+  s.flag(shiftHeld[0]);
+  s.flag(shiftHeld[1]);
+  s.flag(ctrlHeld);
+  s.flag(altHeld);
+  s.flag(extendedPrefix);
 }

@@ -7,6 +7,7 @@
 #include "machine/interrupts.h"
 #include "machine/machine_config.h"
 #include "machine/machine_events.h"
+#include "machine/machine_state.h"
 #include "machine/pit.h"
 #include "machine/wall_clock.h"
 
@@ -35,6 +36,8 @@ struct Clock {
 };
 
 Clock state;
+// The run's retrace count less machine time's: 0 until a state is loaded (not part of the state).
+uint64_t runOffset = 0;
 volatile std::sig_atomic_t shutdownRequested = 0;
 
 uint64_t hz() { return machineConfig.retracesPerSecond == 0 ? 70 : machineConfig.retracesPerSecond; }
@@ -87,7 +90,7 @@ void fire(Event event, uint64_t when) {
       pitRunTick();  // raises interrupt 8: its handler runs now unless interrupts are disabled
       break;
     case Event::kRetraceStart:
-      announceRetraceStarted(state.nextStart++);
+      announceRetraceStarted(runOffset + state.nextStart++);
       announcePumpInput();
       break;
     case Event::kRetraceEnd:
@@ -186,6 +189,7 @@ void machinePageShown(uint16_t startAddress) {
 
 void machineResetClock() {
   state = Clock{};
+  runOffset = 0;
   pitAdvanceTo(0);
   setInterruptsEnabledHook(interruptsBackOn);
 }
@@ -196,3 +200,24 @@ void machineStartRealClock() {
 }
 
 void machineRequestShutdown() { shutdownRequested = 1; }
+
+uint64_t runRetraceCount() { return runOffset + retraceCount(); }
+uint64_t runNextRetrace() { return runOffset + state.nextStart; }
+void machineContinueRunAt(uint64_t nextRetrace) { runOffset = nextRetrace - state.nextStart; }
+
+// The run's count goes on from where it was; real time goes on from now.
+void clockVisitState(StateStream& s) {
+  const uint64_t runNext = runNextRetrace();
+  s.field(state.now);
+  s.field(state.nextStart);
+  s.field(state.nextEnd);
+  s.flag(state.pageWaitOwed);
+  s.field(state.pageWaitUntil);
+  s.flag(state.pageWaitJustEnded);
+  s.field(state.pageWaitEnd);
+  s.flag(state.tickFired);
+  s.field(state.lastTick);
+  if (!s.loads()) return;
+  machineContinueRunAt(runNext);
+  if (state.real) state.wallOrigin = monotonicNs() - state.now;
+}

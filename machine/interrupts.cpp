@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "machine/keyboard_controller.h"
+#include "machine/machine_state.h"
 
 namespace {
 
@@ -90,4 +91,11 @@ void setInterruptsEnabledHook(void (*hook)()) { enabledHook = hook; }
 
 void machineInterruptPoint() {
   if (interruptFlag) runPending();
+}
+
+// Taken only between the game's steps, never while held interrupts are being run.
+void interruptsVisitState(StateStream& s) {
+  s.flag(interruptFlag);
+  for (bool& p : pending) s.flag(p);
+  s.flag(anyPending);
 }

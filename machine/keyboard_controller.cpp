@@ -1,6 +1,7 @@
 // The keyboard controller's byte stream: bytes wait in order and each is delivered with its own
 // interrupt 9 while interrupts are enabled; port 60h reads the byte being delivered.
 #include "machine/keyboard_controller.h"
+#include "machine/machine_state.h"
 
 #include <deque>
 
@@ -25,4 +26,17 @@ bool keyboardControllerBusy() { return !waiting.empty(); }
 void keyboardControllerReset() {
   waiting.clear();
   outputBuffer = 0;
+}
+
+void keyboardControllerVisitState(StateStream& s) {
+  constexpr uint32_t kMostWaiting = 1u << 16;
+  const uint32_t n = s.length(waiting.size(), kMostWaiting);
+  std::deque<uint8_t> read;
+  for (uint32_t i = 0; i < n && s.ok(); ++i) {
+    uint8_t b = s.saves() ? waiting[i] : 0;
+    s.field(b);
+    read.push_back(b);
+  }
+  if (s.loads() && s.ok()) waiting = std::move(read);
+  s.field(outputBuffer);
 }

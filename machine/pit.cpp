@@ -15,6 +15,7 @@
 #include "machine/audio_synth.h"
 #include "machine/interrupts.h"
 #include "machine/machine_events.h"
+#include "machine/machine_state.h"
 
 namespace {
 
@@ -354,4 +355,44 @@ void speakerSamplesStart() {
 void speakerSamplesStop() {
   catchUp();
   stopSamples();
+}
+
+namespace {
+
+void visitCounter(StateStream& s, Counter& c) {
+  s.below(c.mode, 6);
+  s.below(c.access, 4);
+  s.flag(c.expectHigh);
+  s.field(c.lowByte);
+  s.flag(c.loaded);
+  s.field(c.count);
+  s.field(c.pendingCount);
+  s.flag(c.latched);
+  s.field(c.latch);
+  s.flag(c.readHigh);
+  if (c.count == 0 || c.count > 65536 || c.pendingCount > 65536) s.fail();
+}
+
+}  // namespace
+
+// The speaker's samples are not part of the state: whether they are made is the run's choice of
+// output. A load ends the samples of the old time line and starts them again at the new moment.
+void pitVisitState(StateStream& s) {
+  const bool sampling = synth != nullptr;
+  if (s.loads()) stopSamples();
+  visitCounter(s, channel0);
+  s.field(cycleStart0);
+  s.flag(oneShotDone0);
+  visitCounter(s, channel2);
+  s.flag(out2);
+  s.flag(waveRunning);
+  s.field(nextEdge2);
+  s.field(waveClock);
+  s.field(port61);
+  s.field(machineTime);
+  if (s.loads() && sampling) {
+    synth = std::make_unique<SpeakerSynth>(waveClock);
+    emitLevel(waveClock);
+    deliver();
+  }
 }

@@ -7,6 +7,7 @@
 #include "machine/clock.h"
 #include "machine/machine_config.h"
 #include "machine/machine_events.h"
+#include "machine/machine_state.h"
 
 VgaState vga;
 
@@ -270,10 +271,23 @@ void scanOutLinear(uint32_t* rgb) {
 
 }  // namespace
 
+uint8_t vgaWrittenBlocks[kVgaWrittenBlocks];
+
+void vgaMarkWrittenRange(uint16_t offset, uint32_t count) {
+  if (count == 0) return;
+  if (count >= 0x10000) return vgaMarkAllWritten();
+  const uint32_t last = uint32_t{offset} + count - 1;
+  for (uint32_t b = offset >> kVgaWrittenBlockShift; b <= (last >> kVgaWrittenBlockShift); ++b)
+    vgaWrittenBlocks[b % kVgaWrittenBlocks] = 1;
+}
+
+void vgaMarkAllWritten() { std::memset(vgaWrittenBlocks, 1, sizeof vgaWrittenBlocks); }
+
 void vgaSetMode(uint8_t mode) {
   const ModeTable* table = findMode(mode);
   if (table == nullptr) return;  // the BIOS ignores modes the card does not offer
   std::memset(vga.planes, 0, sizeof vga.planes);
+  vgaMarkAllWritten();
   std::memset(vga.latch, 0, sizeof vga.latch);
   vga.mode = mode;
   std::memcpy(vga.sequencer, table->sequencer, sizeof vga.sequencer);
@@ -386,6 +400,7 @@ bool vgaRecallDrawing(const std::vector<uint8_t>& key) {
   if (!sameState(memo.before, vga)) return false;
   carryColourTables(vga, memo.after);
   vga = memo.after;
+  vgaMarkAllWritten();
   ++recalled;
   return true;
 }
@@ -403,4 +418,41 @@ void vgaEndDrawing() {
   DrawingMemo& memo = drawingMemo();
   memo.after = vga;
   memo.valid = true;
+}
+
+// Saving over the last such save, only the blocks written since are copied.
+void vgaVisitState(StateStream& s) {
+  s.rawBlocks(&vga.planes[0][0], sizeof vga.planes[0], 4, vgaWrittenBlocks, kVgaWrittenBlockShift);
+  if (s.savesOver()) std::memset(vgaWrittenBlocks, 0, sizeof vgaWrittenBlocks);
+  if (s.loads()) vgaMarkAllWritten();
+  s.field(vga.latch);
+  s.field(vga.mode);
+  s.field(vga.seqIndex);
+  s.field(vga.sequencer);
+  s.field(vga.mapMask);
+  s.field(vga.gcIndex);
+  s.field(vga.setReset);
+  s.field(vga.enableSetReset);
+  s.field(vga.colourCompare);
+  s.field(vga.functionSelect);
+  s.field(vga.readMapSelect);
+  s.field(vga.gcMode);
+  s.field(vga.miscGraphics);
+  s.field(vga.colourDontCare);
+  s.field(vga.bitMask);
+  s.field(vga.crtcIndex);
+  s.field(vga.crtc);
+  s.field(vga.displayStart);
+  s.field(vga.attrIndex);
+  s.flag(vga.attrFlipFlop);
+  s.field(vga.attribute);
+  s.field(vga.miscOutput);
+  s.field(vga.dac);
+  s.field(vga.dacWriteIndex);
+  s.field(vga.dacReadIndex);
+  s.below(vga.dacComponent, 3);
+  s.below(vga.dacReadComponent, 3);
+  s.field(vga.dacLatch);
+  s.flag(vga.dacReading);
+  s.field(vga.pelMask);
 }

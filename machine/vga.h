@@ -46,6 +46,17 @@ struct VgaState {
 
 extern VgaState vga;
 
+// Which 1 KiB blocks of plane offsets (all four planes at once) display memory was written in
+// since the run's state last took them (machine/machine_state.h: the state taken at every frame
+// copies only these). Every path that writes the planes marks what it writes.
+constexpr int kVgaWrittenBlockShift = 10;
+constexpr int kVgaWrittenBlocks = 65536 >> kVgaWrittenBlockShift;
+extern uint8_t vgaWrittenBlocks[kVgaWrittenBlocks];
+[[gnu::always_inline]] inline void vgaMarkWritten(uint16_t offset) { vgaWrittenBlocks[offset >> kVgaWrittenBlockShift] = 1; }
+// count bytes from offset, wrapping at 64 KiB.
+void vgaMarkWrittenRange(uint16_t offset, uint32_t count);
+void vgaMarkAllWritten();
+
 // The fuzz build keeps the two per-byte paths out of line so that its coverage ignore list
 // (fuzz/coverage-ignore.txt) can leave them out; every other build inlines them.
 #ifdef TCGAME_FUZZ_BUILD
@@ -134,6 +145,7 @@ struct VgaWritePath {
 
 // Stores the planes' bytes of word on the planes the map mask enables.
 [[gnu::always_inline]] inline void vgaStorePlanes(uint8_t mapMask, uint16_t offset, uint32_t word) {
+  vgaMarkWritten(offset);
   for (int p = 0; p < 4; ++p)
     if ((mapMask >> p) & 1) vga.planes[p][offset] = static_cast<uint8_t>(word >> (8 * p));
 }
@@ -143,6 +155,7 @@ struct VgaWritePath {
 [[gnu::always_inline]] inline void vgaCpuWrite(uint16_t offset, uint8_t value) {
   if (vga.mode == 0x13) {
     vga.planes[offset & 3][offset >> 2] = value;
+    vgaMarkWritten(static_cast<uint16_t>(offset >> 2));
     return;
   }
   vgaStorePlanes(vga.mapMask, offset, vgaPlanarWrite(vgaWritePath(), value, vgaLatchWord(), vga.bitMask));

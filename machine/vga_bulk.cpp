@@ -31,6 +31,7 @@ void videoCopyThroughLatches(uint16_t source, uint16_t target, uint16_t count) {
     return;
   }
   // Each written byte takes the latches the read before it loaded: a plain copy per enabled plane.
+  vgaMarkWrittenRange(target, count);
   for (int p = 0; p < 4; ++p) {
     if ((vga.mapMask >> p) & 1) std::memcpy(&vga.planes[p][target], &vga.planes[p][source], count);
     vga.latch[p] = vga.planes[p][sourceEnd - 1];
@@ -48,6 +49,7 @@ void videoWriteRun(uint16_t offset, const uint8_t* values, uint16_t count) {
     return;
   }
   const uint32_t low = bytesBeforeWrap(offset, count);
+  vgaMarkWrittenRange(offset, count);
   for (int p = 0; p < 4; ++p) {
     if (((path.mapMask >> p) & 1) == 0) continue;
     std::memcpy(&vga.planes[p][offset], values, low);
@@ -65,6 +67,7 @@ void videoFillRun(uint16_t offset, uint8_t value, uint16_t count) {
   // of the run stores the same byte in each enabled plane: the first one's, repeated.
   vgaCpuWrite(offset, value);
   const uint32_t low = bytesBeforeWrap(offset, count);
+  vgaMarkWrittenRange(offset, count);
   for (int p = 0; p < 4; ++p) {
     if (((vga.mapMask >> p) & 1) == 0) continue;
     const uint8_t stored = vga.planes[p][offset];
@@ -172,6 +175,8 @@ void mergeBlock(const VideoBlock& block, const uint8_t* values, uint8_t value, c
   const uint16_t lastRow = static_cast<uint16_t>(block.offset + (block.rows - 1u) * block.stride);
   const uint32_t lastLatches = vgaPlaneWord(static_cast<uint16_t>(lastRow + block.columns - 1u));
   const PlaneMerge merge{values, value, masks, vga.bitMask, stride};
+  for (uint32_t r = 0; r < block.rows; ++r)
+    vgaMarkWrittenRange(static_cast<uint16_t>(block.offset + r * block.stride), block.columns);
   for (int p = 0; p < 4; ++p)
     if ((path.mapMask >> p) & 1) mergePlaneAnyMode(vga.planes[p], block, path, p, merge);
   for (int p = 0; p < 4; ++p) vga.latch[p] = static_cast<uint8_t>(lastLatches >> (8 * p));

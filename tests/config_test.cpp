@@ -396,6 +396,51 @@ TEST_F(Translation, TheGameSeesTheBoundKeyAsItsOwn) {
   removeKeyboard();
 }
 
+std::vector<std::pair<HostAction, bool>> hostActions;
+void recordHostAction(HostAction action, bool down) { hostActions.emplace_back(action, down); }
+
+// The host's keys (save, load, rewind, slots) reach the host and send the game nothing; they are
+// bound like the game's, on the keyboard and on controllers.
+TEST_F(Translation, HostKeysGoToTheHostAndNotToTheGame) {
+  bindingsSetHostActionHandler(recordHostAction);
+  using Step = std::pair<HostAction, bool>;
+  const struct {
+    SDL_Keycode key;
+    SDL_Scancode position;
+    HostAction action;
+  } defaults[] = {{SDLK_F5, SDL_SCANCODE_F5, kHostSave},
+                  {SDLK_F9, SDL_SCANCODE_F9, kHostLoad},
+                  {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, kHostRewind},
+                  {SDLK_0, SDL_SCANCODE_0, kHostQuickSlot},
+                  {SDLK_1, SDL_SCANCODE_1, kHostSlot1},
+                  {SDLK_9, SDL_SCANCODE_9, static_cast<HostAction>(kHostSlot1 + 8)}};
+  for (const auto& d : defaults) {
+    hostActions.clear();
+    EXPECT_EQ(key(d.key, d.position, true), kNothing);
+    EXPECT_EQ(key(d.key, d.position, true), kNothing) << "a repeat";
+    EXPECT_EQ(key(d.key, d.position, false), kNothing);
+    EXPECT_EQ(hostActions, (std::vector<Step>{{d.action, true}, {d.action, false}}));
+  }
+  hostActions.clear();
+  bindingsPadButton(0, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);
+  bindingsPadButton(0, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, false);
+  EXPECT_EQ(hostActions, (std::vector<Step>{{kHostRewind, true}, {kHostRewind, false}}));
+
+  bind("[keys]\nrewind = [\"R\"]\nsave_state = [\"S\", \"F5\"]\n[controller]\nload_state = [\"y\"]\n");
+  hostActions.clear();
+  EXPECT_EQ(key(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, true), std::vector<uint8_t>{0x0E}) << "its own code again";
+  EXPECT_EQ(key(SDLK_r, SDL_SCANCODE_R, true), kNothing);
+  EXPECT_EQ(key(SDLK_s, SDL_SCANCODE_S, true), kNothing);
+  EXPECT_EQ(key(SDLK_F5, SDL_SCANCODE_F5, true), kNothing);
+  EXPECT_EQ(key(SDLK_s, SDL_SCANCODE_S, false), kNothing);
+  EXPECT_EQ(key(SDLK_F5, SDL_SCANCODE_F5, false), kNothing);
+  bindingsPadButton(0, SDL_CONTROLLER_BUTTON_Y, true);
+  EXPECT_EQ(hostActions, (std::vector<Step>{{kHostRewind, true}, {kHostSave, true}, {kHostSave, false},
+                                            {kHostLoad, true}}))
+      << "two keys share save_state: one press and one release";
+  bindingsSetHostActionHandler(nullptr);
+}
+
 TEST_F(Translation, AGameKeyGetsTheE0PrefixOfItsOwnKey) {
   EXPECT_EQ(key(SDLK_KP_8, SDL_SCANCODE_KP_8, true), (std::vector<uint8_t>{0xE0, 0x48}));
   EXPECT_EQ(key(SDLK_KP_8, SDL_SCANCODE_KP_8, false), (std::vector<uint8_t>{0xE0, 0xC8}));

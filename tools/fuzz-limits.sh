@@ -10,6 +10,7 @@ fuzz_max_len() {
     title_palette) echo 2048 ;;
     demo | demo_play) echo 1024 ;;
     best | cfg | best_play | cfg_play) echo 64 ;;
+    state_file) echo 2048 ;;
     *) echo 4096 ;;
   esac
 }

@@ -13,8 +13,8 @@ set -e
 
 packages_of() {
   case "$1" in
-    # pugixml: the data kit reads and writes Tiled maps with it.
-    play) echo "g++ make cmake pkg-config libsdl2-dev libpng-dev libtomlplusplus-dev libpugixml-dev" ;;
+    # pugixml: the data kit reads and writes Tiled maps with it; zlib packs the rewind history.
+    play) echo "g++ make cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev libtomlplusplus-dev libpugixml-dev" ;;
     # netpbm: kit_test checks the kit's pictures against ilbmtoppm, ppmtoilbm and pngtopnm;
     # desktop-file-utils, appstream, man-db: the install test validates what it installed;
     # tiled: kit_test renders the exported mission maps with its tmxrasterizer;

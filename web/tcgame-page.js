@@ -624,5 +624,7 @@
 
   fitCanvas();
   canvas.focus();
-  startRun();
+  // A kept resume state waits for one key or tap (tcgame-states.js).
+  if (window.tcgameStates) window.tcgameStates.firstRun(startRun);
+  else startRun();
 })();

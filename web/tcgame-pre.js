@@ -34,6 +34,18 @@ Module.preRun.push(function () {
     ENV.XDG_DATA_HOME = root + '/save';
     const settings = page.settings();
     for (const name in settings) ENV[name] = settings[name];
+    // Save states (tcgame-states.js): the host's keys, the resume state of this run and the one it
+    // may start from.
+    if (window.tcgameStates) {
+      Module.tcgameStates = window.tcgameStates;
+      Module.tcgameResumeState = function () {
+        const size = _tcgame_resume_state();
+        const at = _tcgame_resume_state_data();
+        return size === 0 ? null : HEAPU8.slice(at, at + size);
+      };
+      window.tcgameStates.attach(Module);
+      window.tcgameStates.prepareRun(FS, ENV);
+    }
     if (page.traceWanted()) ENV.TCGAME_TRACE = makeTraceDevice(page);
     Module.tcgameReadFile = function (path) { return FS.readFile(path); };
     Module.tcgameDataFileNames = function () {

@@ -19,6 +19,7 @@ file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.cpp)
 set(TCGAME_WEB_PAGE
   ${CMAKE_SOURCE_DIR}/web/index.html
   ${CMAKE_SOURCE_DIR}/web/tcgame-page.js
+  ${CMAKE_SOURCE_DIR}/web/tcgame-states.js
   ${CMAKE_SOURCE_DIR}/web/speaker-worklet.js)
 
 add_executable(tcgame host/main.cpp ${MACHINE_SOURCES} ${DOS_SOURCES} ${GAME_SOURCES} ${WEB_DESKTOP_SOURCES}
@@ -28,11 +29,14 @@ target_compile_options(tcgame PRIVATE ${TCGAME_WARNINGS})
 set_target_properties(tcgame PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TCGAME_WEB_DIR} SUFFIX ".js")
 # Asyncify lets the game's waits yield to the page; one module factory per run of the game
 # (the page starts a fresh run after the game ends or new data files arrive).
+# A loaded save state unwinds the game with a C++ exception, which the browser build must catch.
+target_compile_options(tcgame PRIVATE -fexceptions)
 target_link_options(tcgame PRIVATE
+  -fexceptions
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
   -sMODULARIZE=1 -sEXPORT_NAME=createTcgame -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
-  -sEXPORTED_FUNCTIONS=_main,_tcgame_request_end,_tcgame_data_file_names
+  -sEXPORTED_FUNCTIONS=_main,_tcgame_request_end,_tcgame_data_file_names,_tcgame_resume_state,_tcgame_resume_state_data
   -lidbfs.js
   --pre-js ${CMAKE_SOURCE_DIR}/web/tcgame-pre.js)
 set_property(TARGET tcgame APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/tcgame-pre.js)

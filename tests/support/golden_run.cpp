@@ -182,7 +182,8 @@ void writeGolden(const std::string& path, int mission, const Golden& golden) {
 }
 
 bool runGolden(int mission, const std::string& keysPath, Golden& golden, std::string& error,
-               std::vector<uint8_t>* record, std::string* traceText) {
+               std::vector<uint8_t>* record, std::string* traceText,
+               const std::map<std::string, std::string>& extraEnv, std::string* errText) {
   const std::string dir = makeTempDir();
   const uint8_t n = static_cast<uint8_t>(mission);
   writeBytes(dir + "/cfg", {n, n, 3});
@@ -201,7 +202,9 @@ bool runGolden(int mission, const std::string& keysPath, Golden& golden, std::st
     env["TCGAME_CAPTURE_AT"] = at;
   }
   if (record != nullptr) env["TCGAME_RECORD"] = dir + "/record";
+  for (const auto& [name, value] : extraEnv) env[name] = value;
   const ProgramResult r = runProgram(TCGAME_BINARY, {}, env, dir);
+  if (errText != nullptr) *errText = r.err;
   bool ok = r.exitCode == 0;
   if (!ok) error = "tcgame ended with code " + std::to_string(r.exitCode) + ": " + r.err;
   const std::vector<uint8_t> trace = readBytes(dir + "/trace");

@@ -5,6 +5,7 @@
 // tools/make-golden.sh makes them again on purpose when the game's behaviour changes.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,10 @@ void writeGolden(const std::string& path, int mission, const Golden& golden);
 // ends the game at mission n, with the key script, a trace, and captures at the golden's
 // retraces, stopped at its stop retrace. Fills the hashes of what it wrote (golden's retraces are
 // kept); false with error set when the run failed.
+// extraEnv adds to (or replaces) the run's environment.
 bool runGolden(int mission, const std::string& keysPath, Golden& golden, std::string& error,
-               std::vector<uint8_t>* record = nullptr, std::string* traceText = nullptr);
+               std::vector<uint8_t>* record = nullptr, std::string* traceText = nullptr,
+               const std::map<std::string, std::string>& extraEnv = {}, std::string* errText = nullptr);
 
 // One page of play: the retrace from which it was the picture, and the game's state as the trace
 // line shows it (without its retrace= and keys= fields, so the same game played in this process,

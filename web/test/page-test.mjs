@@ -4,11 +4,12 @@
 // game and its mission intro, Fire making a shot, "best" kept over a reload, a dropped file that is
 // no data file refused by name, and a dropped "cfg" that changes the start mission.
 // Usage: node page-test.mjs WEB_DIR NATIVE_TCGAME   (CHROMIUM names the browser, else PATH)
-import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync, accessSync, constants } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, delimiter, resolve } from 'node:path';
+import { join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
+import { CHROMIUM_FLAGS, check, field, findChromium, finish, press, startServer, waitFor } from './harness.mjs';
 import { readPng } from './png.mjs';
 
 const [webDir, nativeArg] = process.argv.slice(2);
@@ -16,40 +17,6 @@ const nativeGame = nativeArg && resolve(nativeArg);
 if (!webDir || !nativeGame) {
   console.error('usage: node page-test.mjs WEB_DIR NATIVE_TCGAME');
   process.exit(2);
-}
-
-const failures = [];
-function check(ok, what) {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-  if (!ok) failures.push(what);
-  return ok;
-}
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(delimiter)) {
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-      const path = join(dir, name);
-      try { accessSync(path, constants.X_OK); return path; } catch { /* next */ }
-    }
-  }
-  return null;
-}
-
-// python3's http.server on a free port of localhost; resolves once it listens.
-function startServer(dir) {
-  return new Promise((resolve, reject) => {
-    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', dir],
-      { stdio: ['ignore', 'pipe', 'pipe'] });
-    let out = '';
-    server.stdout.on('data', (chunk) => {
-      out += chunk;
-      const m = /port (\d+)/.exec(out);
-      if (m) resolve({ server, port: Number(m[1]) });
-    });
-    server.on('exit', (code) => reject(new Error(`http.server ended (${code}): ${out}`)));
-    setTimeout(() => reject(new Error('http.server did not start')), 10000);
-  });
 }
 
 // A headless run of the desktop build in a fresh folder holding the given files; stopAt ends it.
@@ -88,27 +55,6 @@ function samePicture(rgba, rgb) {
   return differ;
 }
 
-async function waitFor(page, what, test, arg, timeout = 15000) {
-  try {
-    return await (await page.waitForFunction(test, arg, { timeout, polling: 20 })).jsonValue();
-  } catch (e) {
-    const state = await page.evaluate(() => ({ state: tcgame.state, last: tcgame.lastTrace, messages: tcgame.messages }));
-    throw new Error(`timed out waiting for ${what}; page: ${JSON.stringify(state)}`);
-  }
-}
-
-// A key held for a while, as a player presses it (the game looks at its keys once a frame).
-async function press(page, key, ms = 150) {
-  await page.keyboard.down(key);
-  await page.waitForTimeout(ms);
-  await page.keyboard.up(key);
-}
-
-function field(line, name) {
-  const m = new RegExp(`(?:^| )${name}=(\\S+)`).exec(line || '');
-  return m ? m[1] : null;
-}
-
 // Drops files onto the page through a real drop event.
 async function drop(page, files) {
   await page.evaluate((list) => {
@@ -117,10 +63,6 @@ async function drop(page, files) {
     document.getElementById('stage').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
   }, files);
 }
-
-// Headless (playwright adds that, a fresh profile and --no-sandbox) with nothing that calls home.
-const CHROMIUM_FLAGS = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync'];
 
 // The title shows no pages of its own (no trace lines); it takes keys once its reveal of 200
 // retraces is over.
@@ -286,13 +228,4 @@ async function main() {
   }
 }
 
-main().then(() => {
-  if (failures.length > 0) {
-    console.error(`web-test: ${failures.length} check(s) failed`);
-    process.exit(1);
-  }
-  console.log('web-test: all checks passed');
-}, (e) => {
-  console.error(`web-test: ${e.message}`);
-  process.exit(1);
-});
+finish(main, 'web-test');

@@ -1,0 +1,94 @@
+// The state stream's byte moves.
+#include "machine/state_stream.h"
+
+void StateStream::raw(void* p, size_t n) {
+  if (!ok_) return;
+  if (mode_ == Mode::kSaveOver) {
+    if (at_ + n > out_->size()) {
+      out_->resize(at_ + n);
+      inStep_ = false;
+    }
+    std::memcpy(out_->data() + at_, p, n);
+    at_ += n;
+    return;
+  }
+  if (mode_ == Mode::kSave) {
+    const auto* bytes = static_cast<const uint8_t*>(p);
+    out_->insert(out_->end(), bytes, bytes + n);
+    return;
+  }
+  if (n > left_) {
+    fail();
+    return;
+  }
+  if (mode_ == Mode::kLoad) std::memcpy(p, in_, n);
+  in_ += n;
+  left_ -= n;
+}
+
+void StateStream::rawUnless(bool unchanged, void* p, size_t n) {
+  if (!ok_) return;
+  if (unchanged && skipping() && at_ + n <= out_->size()) {
+    at_ += n;
+    return;
+  }
+  raw(p, n);
+}
+
+void StateStream::rawBlocks(uint8_t* base, size_t planeSize, int planes, const uint8_t* written, int blockShift) {
+  if (!ok_) return;
+  const size_t total = planeSize * static_cast<size_t>(planes);
+  if (!skipping() || at_ + total > out_->size()) return raw(base, total);
+  const size_t block = size_t{1} << blockShift, blocks = planeSize >> blockShift;
+  for (int p = 0; p < planes; ++p)
+    for (size_t b = 0; b < blocks; ++b)
+      if (written[b]) std::memcpy(out_->data() + at_ + p * planeSize + b * block, base + p * planeSize + b * block, block);
+  at_ += total;
+}
+
+void StateStream::end() {
+  if (mode_ == Mode::kSaveOver && ok_) out_->resize(at_);
+}
+
+void StateStream::local(void* p, size_t n) {
+  if (!ok_ || saves()) return raw(p, n);
+  if (n > left_) {
+    fail();
+    return;
+  }
+  std::memcpy(p, in_, n);
+  in_ += n;
+  left_ -= n;
+}
+
+void StateStream::flag(bool& value) {
+  uint8_t b = value ? 1 : 0;
+  local(&b, 1);
+  if (b > 1) fail();
+  if (ok_ && mode_ == Mode::kLoad) value = b == 1;
+}
+
+uint32_t StateStream::length(size_t n, uint32_t most) {
+  uint32_t v = static_cast<uint32_t>(n);
+  // Saving over: a length that differs from the last save's moves everything after it.
+  if (skipping() && (at_ + sizeof v > out_->size() || std::memcmp(out_->data() + at_, &v, sizeof v) != 0))
+    inStep_ = false;
+  local(&v, sizeof v);
+  if (v > most) {
+    fail();
+    return 0;
+  }
+  return ok_ ? v : 0;
+}
+
+void StateStream::text(std::string& s, uint32_t most) {
+  const uint32_t n = length(s.size(), most);
+  if (!ok_) return;
+  if (saves()) {
+    raw(s.data(), n);
+    return;
+  }
+  std::string read(n, '\0');
+  local(read.data(), n);
+  if (ok_ && mode_ == Mode::kLoad) s = std::move(read);
+}

@@ -1,0 +1,99 @@
+// One pass over a state, in either direction: the same visit function of a unit writes its state
+// into bytes (saving), checks bytes without changing anything (checking), or puts them back
+// (loading). A state is a plain run of little-endian fields in a fixed order; whatever a field's
+// type forbids (a bool that is not 0 or 1, an index past its table) fails the stream instead of
+// reaching the program. A load is done as a check first, so a bad state changes nothing.
+#pragma once
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+static_assert(std::endian::native == std::endian::little, "states are stored as the machine holds them: little-endian");
+
+class StateStream {
+ public:
+  enum class Mode { kSave, kSaveOver, kCheck, kLoad };
+
+  static StateStream saving(std::vector<uint8_t>& out) { return StateStream(Mode::kSave, &out, nullptr, 0); }
+  // Saving over the state this buffer held from the last such save: parts that did not change
+  // since then may be skipped (rawUnless, rawBlocks) while the layout is still the same.
+  static StateStream savingOver(std::vector<uint8_t>& out) {
+    StateStream s(Mode::kSaveOver, &out, nullptr, 0);
+    s.inStep_ = !out.empty();
+    return s;
+  }
+  static StateStream checking(const uint8_t* data, size_t size) { return StateStream(Mode::kCheck, nullptr, data, size); }
+  static StateStream loading(const uint8_t* data, size_t size) { return StateStream(Mode::kLoad, nullptr, data, size); }
+
+  bool saves() const { return mode_ == Mode::kSave || mode_ == Mode::kSaveOver; }
+  bool savesOver() const { return mode_ == Mode::kSaveOver; }
+  bool loads() const { return mode_ == Mode::kLoad; }
+  bool ok() const { return ok_; }
+  // All bytes read and none left over.
+  bool finished() const { return ok_ && (saves() || left_ == 0); }
+  // Saving over: the buffer ends where this save ended.
+  void end();
+  void fail() { ok_ = false; }
+
+  // Bytes copied as they lie in memory (integers and arrays of integers only).
+  void raw(void* p, size_t n);
+  // raw, but skipped when saving over and `unchanged` (the bytes are as the last save left them).
+  void rawUnless(bool unchanged, void* p, size_t n);
+  // `planes` planes of planeSize bytes at base, raw; saving over, only their blocks (2^blockShift
+  // bytes, the same block of every plane) whose `written` flag is set are copied.
+  void rawBlocks(uint8_t* base, size_t planeSize, int planes, const uint8_t* written, int blockShift);
+  template <typename T>
+  void field(T& value) {
+    static_assert(std::is_integral_v<T> || std::is_array_v<T>, "raw fields are integers or arrays of them");
+    raw(&value, sizeof value);
+  }
+  void flag(bool& value);
+  // A value below limit (an index, an enum); returns the value read (or written).
+  template <typename T>
+  T below(T& value, uint64_t limit) {
+    T v = value;
+    local(&v, sizeof v);
+    if (static_cast<uint64_t>(v) >= limit) fail();
+    if (ok_ && mode_ == Mode::kLoad) value = v;
+    return v;
+  }
+  // A value the state was taken with and must be loaded with (a configuration of the run).
+  template <typename T>
+  void expect(T value) {
+    T v = value;
+    local(&v, sizeof v);
+    if (v != value) fail();
+  }
+  // The length of a variable part: written when saving, read and bounded otherwise.
+  uint32_t length(size_t n, uint32_t most);
+  void text(std::string& s, uint32_t most);
+
+ private:
+  // A value read into a local copy in every mode (raw copies into its target only when loading).
+  void local(void* p, size_t n);
+  StateStream(Mode mode, std::vector<uint8_t>* out, const uint8_t* in, size_t left)
+      : mode_(mode), out_(out), in_(in), left_(left) {}
+  Mode mode_;
+  bool skipping() const { return mode_ == Mode::kSaveOver && inStep_; }
+  std::vector<uint8_t>* out_;
+  const uint8_t* in_;
+  size_t left_;
+  size_t at_ = 0;        // saving over: where the next byte goes
+  bool inStep_ = false;  // saving over: everything so far lies where the last save put it
+  bool ok_ = true;
+};
+
+// Loads a state with visit: first a check of every byte, then, only when it passed, the load.
+template <typename Visit>
+bool loadStateChecked(const uint8_t* data, size_t size, Visit visit) {
+  StateStream check = StateStream::checking(data, size);
+  visit(check);
+  if (!check.finished()) return false;
+  StateStream load = StateStream::loading(data, size);
+  visit(load);
+  return load.finished();
+}
