@@ -81,10 +81,11 @@ export NODE_PATH := $(or $(NODE_PATH),/usr/share/nodejs)
 
 web: deps-web
 	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo)
-	@cmake --build $(BUILD) -j $(JOBS) --target tcgame_dataset tcgame
+	@cmake --build $(BUILD) -j $(JOBS) --target tcgame_dataset tcgame tcdata
 	@$(call configure,build-emcc,-DCMAKE_BUILD_TYPE=Release -DTCGAME_WERROR=ON \
 	  -DCMAKE_TOOLCHAIN_FILE=$$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake \
-	  -DTCGAME_WEB_DIR=$(CURDIR)/$(WEB_DIR) -DTCGAME_DATASET_CPP=$(CURDIR)/$(BUILD)/data/dataset.cpp)
+	  -DTCGAME_WEB_DIR=$(CURDIR)/$(WEB_DIR) -DTCGAME_DATASET_CPP=$(CURDIR)/$(BUILD)/data/dataset.cpp \
+	  -DTCGAME_TCDATA=$(CURDIR)/$(BUILD)/kit/tcdata -DTCGAME_SHIPS=$(CURDIR)/$(BUILD)/data/dataset/ships.spr)
 	@cmake --build build-emcc -j $(JOBS)
 	@echo "The page is in $(WEB_DIR)/ (make web-serve serves it)"
 
