@@ -24,7 +24,7 @@ DEB_OPTIONS = -DCMAKE_BUILD_TYPE=Release -DTCGAME_TESTS=OFF -DCMAKE_INSTALL_PREF
   "-DCMAKE_EXE_LINKER_FLAGS=$(shell $(DEB_FLAGS) LDFLAGS)"
 
 ROLES = play test fuzz web package
-.PHONY: deps $(ROLES:%=deps-%) programs build play test bench release fuzz fuzz-long asan web web-serve web-test \
+.PHONY: deps $(ROLES:%=deps-%) programs build play test bench release fuzz fuzz-long asan web web-serve web-test web-bench \
   install deb clean
 
 deps: deps-test
@@ -96,6 +96,10 @@ web-serve: web
 # The page test in headless Chromium, against the native build's pictures of the same retraces.
 web-test: web
 	@./web/test/run.sh $(WEB_DIR) $(BUILD)
+
+# The page's CPU cost in headless Chromium: renderer and GPU process in play and on still screens.
+web-bench: web
+	@./web/test/run.sh --bench $(WEB_DIR)
 
 # The programs, desktop entry, icons, metainfo, manual pages and documents under PREFIX.
 install: deps-play

@@ -4,12 +4,13 @@
 // game and its mission intro, Fire making a shot, "best" kept over a reload, a dropped file that is
 // no data file refused by name, and a dropped "cfg" that changes the start mission.
 // Usage: node page-test.mjs WEB_DIR NATIVE_TCGAME   (CHROMIUM names the browser, else PATH)
-import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync, accessSync, constants } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, delimiter, resolve } from 'node:path';
+import { join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
 import { readPng } from './png.mjs';
+import { CHROMIUM_FLAGS, findChromium, startServer, waitFor, press, waitRunning } from './browser.mjs';
 
 const [webDir, nativeArg] = process.argv.slice(2);
 const nativeGame = nativeArg && resolve(nativeArg);
@@ -23,33 +24,6 @@ function check(ok, what) {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
   if (!ok) failures.push(what);
   return ok;
-}
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(delimiter)) {
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-      const path = join(dir, name);
-      try { accessSync(path, constants.X_OK); return path; } catch { /* next */ }
-    }
-  }
-  return null;
-}
-
-// python3's http.server on a free port of localhost; resolves once it listens.
-function startServer(dir) {
-  return new Promise((resolve, reject) => {
-    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', dir],
-      { stdio: ['ignore', 'pipe', 'pipe'] });
-    let out = '';
-    server.stdout.on('data', (chunk) => {
-      out += chunk;
-      const m = /port (\d+)/.exec(out);
-      if (m) resolve({ server, port: Number(m[1]) });
-    });
-    server.on('exit', (code) => reject(new Error(`http.server ended (${code}): ${out}`)));
-    setTimeout(() => reject(new Error('http.server did not start')), 10000);
-  });
 }
 
 // A headless run of the desktop build in a fresh folder holding the given files; stopAt ends it.
@@ -88,22 +62,6 @@ function samePicture(rgba, rgb) {
   return differ;
 }
 
-async function waitFor(page, what, test, arg, timeout = 15000) {
-  try {
-    return await (await page.waitForFunction(test, arg, { timeout, polling: 20 })).jsonValue();
-  } catch (e) {
-    const state = await page.evaluate(() => ({ state: tcgame.state, last: tcgame.lastTrace, messages: tcgame.messages }));
-    throw new Error(`timed out waiting for ${what}; page: ${JSON.stringify(state)}`);
-  }
-}
-
-// A key held for a while, as a player presses it (the game looks at its keys once a frame).
-async function press(page, key, ms = 150) {
-  await page.keyboard.down(key);
-  await page.waitForTimeout(ms);
-  await page.keyboard.up(key);
-}
-
 function field(line, name) {
   const m = new RegExp(`(?:^| )${name}=(\\S+)`).exec(line || '');
   return m ? m[1] : null;
@@ -118,14 +76,152 @@ async function drop(page, files) {
   }, files);
 }
 
-// Headless (playwright adds that, a fresh profile and --no-sandbox) with nothing that calls home.
-const CHROMIUM_FLAGS = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync'];
+// The trace's lines from `from` on that show play.
+const playLines = (page, from) => page.evaluate((f) => tcgame.trace.slice(f).filter((l) => / screen=play /.test(l)), from);
+const traceLength = (page) => page.evaluate(() => tcgame.trace.length);
 
-// The title shows no pages of its own (no trace lines); it takes keys once its reveal of 200
-// retraces is over.
-const waitRunning = (page) => waitFor(page, 'a running game at the title',
-  () => tcgame.state === 'running' && tcgame.retrace > 210);
+// From the title into play (Pause on the touch screen, or Enter).
+async function startGame(page, pressStart) {
+  await pressStart();
+  await waitFor(page, 'the mission intro', () => / screen=intro /.test(tcgame.lastTrace));
+  await waitFor(page, 'play', () => / screen=play /.test(tcgame.lastTrace), null, 20000);
+}
+
+// Fingers on the touch screen through Chromium's touch emulation: each move lists every finger
+// that is down (by id), as a touch screen reports them.
+class Fingers {
+  constructor(cdp) { this.cdp = cdp; this.down = new Map(); }
+  async centreOf(page, name) {
+    const box = await page.getByRole('button', { name, exact: true }).boundingBox();
+    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  }
+  points() { return [...this.down].map(([id, p]) => ({ x: p.x, y: p.y, id })); }
+  async put(id, at) {
+    const type = this.down.has(id) ? 'touchMove' : 'touchStart';
+    this.down.set(id, at);
+    await this.cdp.send('Input.dispatchTouchEvent', { type, touchPoints: this.points() });
+  }
+  async lift(id) {
+    if (!this.down.delete(id)) return;
+    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: this.points() });
+  }
+}
+
+// The x of the ship in the last line of play, and whether a shot flew in the lines from `from` on.
+async function shipAndShots(page, from) {
+  const lines = await playLines(page, from);
+  return { x: Number(field(lines[lines.length - 1], 'x')), shot: lines.some((l) => / pshots=[1-9]/.test(l)), lines: lines.length };
+}
+
+// A phone in landscape and in portrait: the picture as large as the screen allows, the touch
+// controls there, and they play: Pause starts a game, Fire shoots, the stick steers, and a finger on
+// each at once does both.
+async function phone(browser, url, viewport) {
+  const landscape = viewport.width > viewport.height;
+  const what = `${viewport.width} x ${viewport.height}`;
+  const context = await browser.newContext({ viewport, hasTouch: true, isMobile: true });
+  try {
+    const page = await context.newPage();
+    page.on('pageerror', (e) => check(false, `no script error on the page (${e.message})`));
+    await page.goto(url);
+    await waitRunning(page);
+    const box = await page.locator('#screen').boundingBox();
+    const share = landscape ? box.height / viewport.height : box.width / viewport.width;
+    check(share >= 0.95, `${what}: the picture fills ${Math.round(share * 100)} % of the screen's ${landscape ? 'height' : 'width'}`);
+    const shown = [];
+    for (const name of ['Steer', 'Fire', 'Pause', 'Menu']) if (await page.getByRole('button', { name, exact: true }).isVisible()) shown.push(name);
+    check(shown.length === 4, `${what}: the touch controls are shown (${shown.join(', ')})`);
+    const fingers = new Fingers(await context.newCDPSession(page));
+    const touchHold = async (name, ms) => {
+      await fingers.put(1, await fingers.centreOf(page, name));
+      await page.waitForTimeout(ms);
+      await fingers.lift(1);
+    };
+    await startGame(page, () => touchHold('Pause', 150));
+    await page.waitForTimeout(300);
+
+    let from = await traceLength(page);
+    await touchHold('Fire', 300);
+    await page.waitForTimeout(100);
+    check((await shipAndShots(page, from)).shot, `${what}: a touch on Fire makes a shot`);
+
+    // The stick: a finger put on its centre, then dragged to the side.
+    const stick = await fingers.centreOf(page, 'Steer');
+    const drag = async (dx, fire, ms) => {
+      await page.waitForTimeout(600);
+      const from = await traceLength(page);
+      const before = await shipAndShots(page, from - 1);
+      await fingers.put(1, stick);
+      await fingers.put(1, { x: stick.x + dx, y: stick.y });
+      if (fire) await fingers.put(2, await fingers.centreOf(page, 'Fire'));
+      await page.waitForTimeout(ms);
+      await fingers.lift(2);
+      await fingers.lift(1);
+      const after = await shipAndShots(page, from);
+      return { moved: after.x - before.x, shot: after.shot };
+    };
+    const left = await drag(-50, false, 500);
+    check(left.moved < 0, `${what}: dragging the stick left moves the ship left (${left.moved})`);
+    const both = await drag(50, true, 500);
+    check(both.moved > 0 && both.shot, `${what}: a finger on the stick and one on Fire at once steer and shoot (moved ${both.moved}, shot ${both.shot})`);
+  } finally {
+    await context.close();
+  }
+}
+
+// Offline: once the page was loaded, the game starts with no server at all.
+async function offline(browser, dir) {
+  const { server, port } = await startServer(dir);
+  const context = await browser.newContext();
+  try {
+    const page = await context.newPage();
+    await page.goto(`http://127.0.0.1:${port}/`);
+    await waitFor(page, 'the service worker ready', () => tcgame.offlineReady);
+    server.kill();
+    await new Promise((resolve) => server.once('exit', resolve));
+    await page.reload();
+    await waitRunning(page);
+    const title = await page.evaluate(() => tcgame.firstPicture !== null);
+    check(title, 'with the server gone, a reload starts the game at the title');
+  } finally {
+    await context.close();
+    server.kill();
+  }
+}
+
+// A key binding set on the settings panel: Fire given to X and taken from Space; after a reload X
+// fires and Space does not.
+async function binding(browser, url) {
+  const context = await browser.newContext();
+  try {
+    const page = await context.newPage();
+    await page.goto(url);
+    await waitRunning(page);
+    await page.click('#open-settings');
+    await page.getByRole('button', { name: 'Remove Space from Fire' }).click();
+    await page.getByRole('button', { name: 'Add a key for Fire' }).click();
+    await page.keyboard.press('x');
+    const note = await page.locator('#bind-note').textContent();
+    await page.click('#settings-close');
+    await page.reload();
+    await waitRunning(page);
+    const kept = await page.evaluate(() => tcgame.settings.keys.fire);
+    check(JSON.stringify(kept) === '["X"]', `a binding from the settings panel survives a reload (fire: ${JSON.stringify(kept)}; "${note}")`);
+    await startGame(page, () => press(page, 'Enter'));
+    await page.waitForTimeout(300);
+    let from = await traceLength(page);
+    await press(page, 'Space', 400);
+    await page.waitForTimeout(200);
+    const space = await shipAndShots(page, from);
+    from = await traceLength(page);
+    await press(page, 'x', 400);
+    await page.waitForTimeout(200);
+    const x = await shipAndShots(page, from);
+    check(x.shot && !space.shot, `in play, X fires and Space no longer does (X ${x.shot}, Space ${space.shot})`);
+  } finally {
+    await context.close();
+  }
+}
 
 // A press of a button of the page's stand-in game controller (standard mapping).
 async function padPress(page, button, ms = 150) {
@@ -167,7 +263,6 @@ async function blockedStorage(browserPath, url) {
 
 async function main() {
   const browserPath = findChromium();
-  if (!browserPath) throw new Error('no Chromium found (install chromium, or set CHROMIUM)');
   const { server, port } = await startServer(webDir);
   const profile = mkdtempSync(join(tmpdir(), 'tcgame-chromium-'));
   const url = `http://127.0.0.1:${port}/?trace=1`;
@@ -232,8 +327,25 @@ async function main() {
     check((await page.evaluate(() => window.keptDefault)).length === 0, 'the browser does nothing else with the game\'s keys');
     const audio = await page.evaluate(() => tcgame.audio);
     check(audio.running && audio.received > 0, `the speaker reaches Web Audio (${JSON.stringify(audio)})`);
+    const touchShown = [];
+    for (const name of ['Steer', 'Fire', 'Pause', 'Menu']) if (await page.getByRole('button', { name, exact: true }).isVisible()) touchShown.push(name);
+    check(touchShown.length === 0, `a desktop screen shows no touch controls (${touchShown.join(', ')})`);
 
-    // Esc ends the game, which writes "best"; the browser keeps it over a reload.
+    // The pause screen stands still: the game runs on, the canvas is not drawn again.
+    await press(page, 'Enter');
+    await waitFor(page, 'the pause', () => / screen=pause /.test(tcgame.lastTrace), null, 3000).catch(() => null);
+    await page.waitForTimeout(700);
+    const still = await page.evaluate(async () => {
+      const d0 = tcgame.drawn, r0 = tcgame.retrace;
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      return { drawn: tcgame.drawn - d0, retraces: tcgame.retrace - r0, screen: / screen=(\S+)/.exec(tcgame.lastTrace)[1] };
+    });
+    check(still.drawn === 0 && still.retraces > 60, `a still pause screen draws no new pictures for a second (${JSON.stringify(still)})`);
+
+    // Esc resumes from the pause, and ends the game, which writes "best"; the browser keeps it
+    // over a reload.
+    await press(page, 'Escape');
+    await page.waitForTimeout(300);
     await press(page, 'Escape');
     await waitFor(page, 'the end of the game', () => tcgame.state === 'ended' && tcgame.saves > 0);
     const best = await page.evaluate(() => tcgame.readFile('/tcgame/save/tcgame/best'));
@@ -279,6 +391,15 @@ async function main() {
     await context.close();
     context = null;
     await blockedStorage(browserPath, url);
+    const browser = await chromium.launch({ executablePath: browserPath, headless: true, args: CHROMIUM_FLAGS });
+    try {
+      await phone(browser, url, { width: 844, height: 390 });
+      await phone(browser, url, { width: 390, height: 844 });
+      await binding(browser, url);
+      await offline(browser, webDir);
+    } finally {
+      await browser.close();
+    }
   } finally {
     if (context) await context.close();
     server.kill();
