@@ -57,15 +57,41 @@ function chromiumProcesses(browserPid) {
   return found;
 }
 
+// CPU ticks by thread name of the given processes (BENCH_THREADS=1 prints where the time goes).
+function threadTicks(pids) {
+  const by = new Map();
+  for (const pid of pids) {
+    let tasks = [];
+    try { tasks = readdirSync(`/proc/${pid}/task`); } catch { continue; }
+    for (const tid of tasks) {
+      const s = stat(`${pid}/task/${tid}`);
+      let name = '';
+      try { name = readFileSync(`/proc/${pid}/task/${tid}/comm`, 'utf8').trim(); } catch { continue; }
+      if (s) by.set(name, (by.get(name) || 0) + s.ticks);
+    }
+  }
+  return by;
+}
+
 function ticksOf(pids) { return pids.reduce((sum, pid) => sum + ((stat(pid) || { ticks: 0 }).ticks), 0); }
 
 // Percent of a core each kind of process spent while `during` ran for `seconds`.
 async function measure(browserPid, seconds, during) {
   const procs = chromiumProcesses(browserPid);
+  const all = procs.renderer.concat(procs.gpu);
+  const threads0 = threadTicks(all);
   const r0 = ticksOf(procs.renderer), g0 = ticksOf(procs.gpu), t0 = performance.now();
   await during(seconds * 1000);
   const elapsed = (performance.now() - t0) / 1000;
   const share = (ticks) => (100 * ticks / TICKS_PER_SECOND) / elapsed;
+  if (process.env.BENCH_THREADS) {
+    const parts = [];
+    for (const [name, ticks] of threadTicks(all)) {
+      const used = share(ticks - (threads0.get(name) || 0));
+      if (used >= 0.1) parts.push(`${name} ${used.toFixed(1)}`);
+    }
+    console.log(`  threads: ${parts.join(', ')}`);
+  }
   const renderer = share(ticksOf(procs.renderer) - r0), gpu = share(ticksOf(procs.gpu) - g0);
   return { renderer, gpu, both: renderer + gpu };
 }
@@ -92,7 +118,7 @@ async function main() {
   const rows = [];
   try {
     const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
-    await page.goto(`http://127.0.0.1:${port}/`);
+    await page.goto(`http://127.0.0.1:${port}/${process.env.BENCH_QUERY || ''}`);
     await waitRunning(page);
     await waitFor(page, 'the title revealed', () => tcgame.retrace > 280);
     const pid = browserProcess(marker);

@@ -69,7 +69,7 @@
   function defaultSettings() {
     const keys = {};
     for (const k of GAME_KEYS) keys[k] = DEFAULT_KEYS[k].slice();
-    return { volume: 100, filter: 'sharp', touch: 'auto', keys: keys };
+    return { volume: 100, filter: 'nearest', touch: 'auto', keys: keys };
   }
 
   // What the browser kept, each value checked; anything unusable falls back to its default.
@@ -119,6 +119,7 @@
     pending: false,     // a changed picture waits for the next frame
     frameRequest: 0,
     drawn: 0,           // pictures drawn onto the canvas
+    changed: 0,         // changed pictures the game showed
   };
 
   function allBlack(rgba) {
@@ -131,6 +132,7 @@
   function present(rgba, retrace) {
     picture.retrace = retrace;
     if (rgba === null) return;
+    picture.changed += 1;
     image.data.set(rgba);
     if (!picture.pending) {
       picture.pending = true;
@@ -174,7 +176,7 @@
   function sizeCanvas(cssWidth, cssHeight) {
     const ratio = window.devicePixelRatio || 1;
     const blocks = picture.filter === 'sharp' ?
-      Math.max(1, Math.min(8, Math.ceil(Math.max(cssWidth * ratio / WIDTH, cssHeight * ratio / HEIGHT) - 0.01))) : 1;
+      Math.max(1, Math.min(4, Math.ceil(Math.max(cssWidth * ratio / WIDTH, cssHeight * ratio / HEIGHT) - 0.01))) : 1;
     canvas.classList.toggle('smooth', picture.filter === 'smooth' || blocks > 1);
     if (blocks === picture.blocks) return;
     flushPicture();
@@ -1226,7 +1228,8 @@
     get runningAt() { return run.runningAt; },
     // The latest retrace the game showed.
     get retrace() { return picture.retrace; },
-    // Pictures drawn onto the canvas so far.
+    // Changed pictures the game showed, and those drawn onto the canvas (at most one a frame).
+    get pictures() { return picture.changed; },
     get drawn() { return picture.drawn; },
     get trace() { return trace.lines; },
     get lastTrace() { return trace.last; },

@@ -9,7 +9,7 @@ namespace {
 
 // Waits shorter than this are not handed to the page: the clock may run ahead of the wall by as
 // much, which the next longer wait takes back.
-constexpr uint64_t kShortestYield = 1000000;  // 1 ms
+constexpr uint64_t kShortestYield = 8000000;  // 8 ms
 
 // The page's timer (web/tcgame-pre.js): resolves after about ms, or at once when the page wakes
 // the run (the tab is being closed and the run must end).

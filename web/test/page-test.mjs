@@ -272,6 +272,7 @@ async function main() {
       executablePath: browserPath,
       headless: true,
       args: CHROMIUM_FLAGS,
+      acceptDownloads: true,
     });
     const page = context.pages()[0] || await context.newPage();
     page.on('pageerror', (e) => check(false, `no script error on the page (${e.message})`));
@@ -341,6 +342,20 @@ async function main() {
       return { drawn: tcgame.drawn - d0, retraces: tcgame.retrace - r0, screen: / screen=(\S+)/.exec(tcgame.lastTrace)[1] };
     });
     check(still.drawn === 0 && still.retraces > 60, `a still pause screen draws no new pictures for a second (${JSON.stringify(still)})`);
+
+    // F12 saves the still picture as a PNG at 4:3: 1600 x 1200, each pixel 5 x 6.
+    const [download] = await Promise.all([page.waitForEvent('download', { timeout: 5000 }), press(page, 'F12')]);
+    const shown = await page.evaluate(() => tcgame.frame());
+    const png = readPng(await download.path());
+    let unlike = png.width === 1600 && png.height === 1200 ? 0 : -1;
+    for (let y = 0; unlike >= 0 && y < 1200; ++y) {
+      for (let x = 0; x < 1600; ++x) {
+        const from = (Math.floor(y / 6) * 320 + Math.floor(x / 5)) * 4, at = (y * 1600 + x) * 3;
+        if (png.rgb[at] !== shown.rgba[from] || png.rgb[at + 1] !== shown.rgba[from + 1] || png.rgb[at + 2] !== shown.rgba[from + 2]) ++unlike;
+      }
+    }
+    check(/^tcgame-.*\.png$/.test(download.suggestedFilename()) && unlike === 0,
+      `F12 downloads the picture as a PNG at 4:3 (${download.suggestedFilename()}, ${png.width} x ${png.height}, ${unlike} pixels unlike the picture)`);
 
     // Esc resumes from the pause, and ends the game, which writes "best"; the browser keeps it
     // over a reload.
