@@ -353,7 +353,7 @@
   // A press and release, long enough for the game, which looks at its keys once a frame.
   function tap(k) {
     hold(k, true);
-    setTimeout(function () { hold(k, false); }, 120);
+    setTimeout(function () { hold(k, false); }, SHORTEST_TAP_MS * 2);
   }
 
   // --- The keyboard -----------------------------------------------------------------------------
@@ -485,32 +485,43 @@
   // A button holds its game key while any finger is on it; the stick holds the arrows its finger
   // points to from its centre (diagonals hold two), past a dead zone and with some hysteresis.
   const STICK_PRESS = 0.3, STICK_RELEASE = 0.2;  // of the stick's radius
+  const SHORTEST_TAP_MS = 60;
   const touch = { releases: [] };
 
   function holdButton(button, k) {
     const fingers = new Set();
+    let held = false, pressedAt = 0;
     const press = function (e) {
       e.preventDefault();
       view.touchSeen = view.touchSeen || e.pointerType === 'touch';
       startAudio();
       if (run.state === 'ended') { startRun(); return; }
       button.setPointerCapture(e.pointerId);
-      if (fingers.size === 0) { hold(k, true); button.classList.add('held'); }
+      if (fingers.size === 0 && !held) { hold(k, true); held = true; button.classList.add('held'); }
       fingers.add(e.pointerId);
+      pressedAt = performance.now();
     };
+    const letGo = function () {
+      if (fingers.size > 0 || !held) return;
+      hold(k, false);
+      held = false;
+      button.classList.remove('held');
+    };
+    // A quick tap still holds the key for a few frames, so that the game, which looks at its keys
+    // once a frame, sees it.
     const release = function (e) {
       if (!fingers.delete(e.pointerId) || fingers.size > 0) return;
-      hold(k, false);
-      button.classList.remove('held');
+      const left = pressedAt + SHORTEST_TAP_MS - performance.now();
+      if (left > 0) setTimeout(letGo, left);
+      else letGo();
     };
     button.addEventListener('pointerdown', press);
     for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) button.addEventListener(type, release);
     // A press from the keyboard or a screen reader, which brings no pointer.
     button.addEventListener('click', function (e) { if (e.detail === 0) tap(k); });
     touch.releases.push(function () {
-      if (fingers.size > 0) hold(k, false);
       fingers.clear();
-      button.classList.remove('held');
+      letGo();
     });
   }
 

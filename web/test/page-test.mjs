@@ -140,10 +140,22 @@ async function phone(browser, url, viewport) {
     await startGame(page, () => touchHold('Pause', 150));
     await page.waitForTimeout(300);
 
+    // A touch on Fire: a shot, and the game has the key in the frame after the touch.
     let from = await traceLength(page);
+    await page.evaluate(() => {
+      document.getElementById('touch-fire').addEventListener('pointerdown', () => { window.touchedAt = tcgame.retrace; }, { once: true });
+    });
     await touchHold('Fire', 300);
     await page.waitForTimeout(100);
     check((await shipAndShots(page, from)).shot, `${what}: a touch on Fire makes a shot`);
+    const felt = await page.evaluate((f) => {
+      const lines = tcgame.trace.slice(f).filter((l) => / screen=play /.test(l));
+      const number = (l, name) => Number(new RegExp(`(?:^| )${name}=(\\d+)`).exec(l)[1]);
+      const idle = number(lines[0], 'keys');
+      const first = lines.find((l) => number(l, 'retrace') > window.touchedAt && number(l, 'keys') !== idle);
+      return first ? number(first, 'retrace') - window.touchedAt : null;
+    }, from);
+    check(felt !== null && felt <= 2, `${what}: the game has Fire within ${felt} retraces of the touch`);
 
     // The stick: a finger put on its centre, then dragged to the side.
     const stick = await fingers.centreOf(page, 'Steer');
