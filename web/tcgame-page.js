@@ -1218,8 +1218,13 @@
 
   // --- Offline: the service worker keeps the page, its scripts and the game ----------------------
 
+  // ?no-offline (for working on the page) takes the worker away, so every load is from the server.
   const offline = { ready: false, error: null };
-  if ('serviceWorker' in navigator && window.isSecureContext && !params.has('no-offline')) {
+  if ('serviceWorker' in navigator && params.has('no-offline')) {
+    navigator.serviceWorker.getRegistrations().then(function (all) {
+      for (const registration of all) registration.unregister();
+    }).catch(function () {});
+  } else if ('serviceWorker' in navigator && window.isSecureContext) {
     navigator.serviceWorker.register('tcgame-sw.js').then(function () {
       return navigator.serviceWorker.ready;
     }).then(function () {
