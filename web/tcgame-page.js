@@ -602,8 +602,12 @@
     }
   }
 
+  // Polled once a retrace, from the first controller the browser announces on.
+  let padsAnnounced = false;
+  window.addEventListener('gamepadconnected', function () { padsAnnounced = true; });
+
   function pollPads() {
-    if (!navigator.getGamepads) return;
+    if (!padsAnnounced || !navigator.getGamepads) return;
     const seen = new Set();
     for (const pad of navigator.getGamepads()) {
       if (!pad || !pad.connected) continue;

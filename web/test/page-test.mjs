@@ -258,6 +258,7 @@ async function blockedStorage(browserPath, url) {
     const page = context.pages()[0] || await context.newPage();
     await page.goto(url);
     await waitRunning(page);
+    await page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
     await padPress(page, 9);
     const intro = await waitFor(page, 'the intro after Start', () => / screen=intro /.test(tcgame.lastTrace) && tcgame.lastTrace);
     check(field(intro, 'mission') === '1', 'Start on a game controller starts a game');
