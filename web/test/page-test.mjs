@@ -5,7 +5,7 @@
 // no data file refused by name, and a dropped "cfg" that changes the start mission.
 // Usage: node page-test.mjs WEB_DIR NATIVE_TCGAME   (CHROMIUM names the browser, else PATH)
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
@@ -153,9 +153,11 @@ async function phone(browser, url, viewport) {
       const number = (l, name) => Number(new RegExp(`(?:^| )${name}=(\\d+)`).exec(l)[1]);
       const idle = number(lines[0], 'keys');
       const first = lines.find((l) => number(l, 'retrace') > window.touchedAt && number(l, 'keys') !== idle);
-      return first ? number(first, 'retrace') - window.touchedAt : null;
+      return { after: first ? number(first, 'retrace') - window.touchedAt : null, at: window.touchedAt,
+        lines: lines.slice(0, 40).map((l) => `${number(l, 'retrace')}:${number(l, 'keys')}`).join(' ') };
     }, from);
-    check(felt !== null && felt <= 2, `${what}: the game has Fire within ${felt} retraces of the touch`);
+    check(felt.after !== null && felt.after <= 2, `${what}: the game has Fire within ${felt.after} retraces of the touch` +
+      (felt.after <= 2 ? '' : ` (touched at ${felt.at}; retrace:keys ${felt.lines})`));
 
     // The stick: a finger put on its centre, then dragged to the side.
     const stick = await fingers.centreOf(page, 'Steer');
@@ -181,23 +183,41 @@ async function phone(browser, url, viewport) {
   }
 }
 
-// Offline: once the page was loaded, the game starts with no server at all.
+// Offline: once the page was loaded, the game starts with no server at all; and a new build (here
+// the copy of the page with a changed page and worker version) replaces the cache of the old.
 async function offline(browser, dir) {
-  const { server, port } = await startServer(dir);
+  const site = mkdtempSync(join(tmpdir(), 'tcgame-site-'));
+  cpSync(dir, site, { recursive: true });
+  const { server, port } = await startServer(site);
   const context = await browser.newContext();
   try {
     const page = await context.newPage();
     await page.goto(`http://127.0.0.1:${port}/`);
     await waitFor(page, 'the service worker ready', () => tcgame.offlineReady);
+    const first = await page.evaluate(() => caches.keys());
+    const worker = join(site, 'tcgame-sw.js');
+    writeFileSync(worker, readFileSync(worker, 'utf8').replace(/const VERSION = '[^']*'/, "const VERSION = 'next-build'"));
+    const index = join(site, 'index.html');
+    writeFileSync(index, readFileSync(index, 'utf8').replace('<title>', '<meta name="tcgame-build" content="next"><title>'));
+    const later = new Date(Date.now() + 60000);  // as a later build's files, for the server's dates
+    for (const f of [worker, index]) utimesSync(f, later, later);
+    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+    let caches = [];
+    for (let tries = 0; tries < 100 && !(caches.length === 1 && caches[0] === 'tcgame-next-build'); ++tries) {
+      await page.waitForTimeout(100);
+      caches = await page.evaluate(() => caches.keys());
+    }
+    check(first.length === 1 && first[0] !== caches[0], `a new build's worker replaces the cache (${first} -> ${caches})`);
     server.kill();
     await new Promise((resolve) => server.once('exit', resolve));
     await page.reload();
     await waitRunning(page);
-    const title = await page.evaluate(() => tcgame.firstPicture !== null);
-    check(title, 'with the server gone, a reload starts the game at the title');
+    const seen = await page.evaluate(() => ({ title: tcgame.firstPicture !== null, build: !!document.querySelector('meta[name=tcgame-build]') }));
+    check(seen.title && seen.build, `with the server gone, a reload starts the new build at the title (${JSON.stringify(seen)})`);
   } finally {
     await context.close();
     server.kill();
+    rmSync(site, { recursive: true, force: true });
   }
 }
 
