@@ -151,7 +151,9 @@ async function phone(browser, url, viewport) {
     const felt = await page.evaluate((f) => {
       const lines = tcgame.trace.slice(f).filter((l) => / screen=play /.test(l));
       const number = (l, name) => Number(new RegExp(`(?:^| )${name}=(\\d+)`).exec(l)[1]);
-      const idle = number(lines[0], 'keys');
+      // The game's keys as the touch came: those of the last page shown before it.
+      const before = tcgame.trace.filter((l) => number(l, 'retrace') <= window.touchedAt);
+      const idle = number(before[before.length - 1], 'keys');
       const first = lines.find((l) => number(l, 'retrace') > window.touchedAt && number(l, 'keys') !== idle);
       return { after: first ? number(first, 'retrace') - window.touchedAt : null, at: window.touchedAt,
         lines: lines.slice(0, 40).map((l) => `${number(l, 'retrace')}:${number(l, 'keys')}`).join(' ') };
