@@ -1,8 +1,11 @@
 // The page test of the browser build: serves build-web/ on localhost, drives the system's Chromium
 // headless through playwright-core and checks the page as a player meets it: the title picture
 // (pixel for pixel against the desktop build's capture of the same retrace), a key that starts a
-// game and its mission intro, Fire making a shot, "best" kept over a reload, a dropped file that is
-// no data file refused by name, and a dropped "cfg" that changes the start mission.
+// game and its mission intro, Fire making a shot, no touch controls on a desktop screen, a still
+// pause screen that draws nothing, F12's PNG, "best" kept over a reload, a dropped file that is no
+// data file refused by name, a dropped "cfg" that changes the start mission; then phones in
+// landscape and portrait (the picture's size, touch on Fire, the stick, both at once), a key binding
+// from the settings panel kept over a reload, and offline play with a new build replacing the old.
 // Usage: node page-test.mjs WEB_DIR NATIVE_TCGAME   (CHROMIUM names the browser, else PATH)
 import { spawnSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
