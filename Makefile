@@ -24,7 +24,7 @@ DEB_OPTIONS = -DCMAKE_BUILD_TYPE=Release -DTCGAME_TESTS=OFF -DCMAKE_INSTALL_PREF
   "-DCMAKE_EXE_LINKER_FLAGS=$(shell $(DEB_FLAGS) LDFLAGS)"
 
 ROLES = play test fuzz web package
-.PHONY: deps $(ROLES:%=deps-%) programs build play test bench release fuzz fuzz-long asan web web-serve web-test \
+.PHONY: deps $(ROLES:%=deps-%) programs build play test bench release fuzz fuzz-long asan web web-serve web-test web-bench \
   install deb clean
 
 deps: deps-test
@@ -81,10 +81,11 @@ export NODE_PATH := $(or $(NODE_PATH),/usr/share/nodejs)
 
 web: deps-web
 	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo)
-	@cmake --build $(BUILD) -j $(JOBS) --target tcgame_dataset tcgame
+	@cmake --build $(BUILD) -j $(JOBS) --target tcgame_dataset tcgame tcdata
 	@$(call configure,build-emcc,-DCMAKE_BUILD_TYPE=Release -DTCGAME_WERROR=ON \
 	  -DCMAKE_TOOLCHAIN_FILE=$$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake \
-	  -DTCGAME_WEB_DIR=$(CURDIR)/$(WEB_DIR) -DTCGAME_DATASET_CPP=$(CURDIR)/$(BUILD)/data/dataset.cpp)
+	  -DTCGAME_WEB_DIR=$(CURDIR)/$(WEB_DIR) -DTCGAME_DATASET_CPP=$(CURDIR)/$(BUILD)/data/dataset.cpp \
+	  -DTCGAME_TCDATA=$(CURDIR)/$(BUILD)/kit/tcdata -DTCGAME_SHIPS=$(CURDIR)/$(BUILD)/data/dataset/ships.spr)
 	@cmake --build build-emcc -j $(JOBS)
 	@echo "The page is in $(WEB_DIR)/ (make web-serve serves it)"
 
@@ -95,6 +96,10 @@ web-serve: web
 # The page test in headless Chromium, against the native build's pictures of the same retraces.
 web-test: web
 	@./web/test/run.sh $(WEB_DIR) $(BUILD)
+
+# The page's CPU cost in headless Chromium: renderer and GPU process in play and on still screens.
+web-bench: web
+	@./web/test/run.sh --bench $(WEB_DIR)
 
 # The programs, desktop entry, icons, metainfo, manual pages and documents under PREFIX: a
 # Release build of its own (no test suites), its programs stripped, as a distribution installs them.

@@ -77,13 +77,15 @@ function makeTraceDevice(page) {
 
 // The timer of the game's waits. A wait resolves through a message rather than straight from the
 // timer, so that the next wait's timer is not nested in this one's and the browser does not
-// stretch it to 4 ms. tcgameWakeNow ends the current wait at once.
+// stretch it to 4 ms. Before each wait the page sends out what the game made since the last
+// (the speaker's samples). tcgameWakeNow ends the current wait at once.
 (function () {
   const channel = new MessageChannel();
   let wake = null;
   let timer = 0;
   channel.port1.onmessage = function () { Module.tcgameWakeNow(); };
   Module.tcgameWait = function (ms) {
+    Module.tcgamePage.beforeWait();
     return new Promise(function (resolve) {
       wake = resolve;
       timer = setTimeout(function () { channel.port2.postMessage(0); }, ms);

@@ -1,12 +1,18 @@
 # The browser build: the machine, the game and the host process compiled with emcc, over the web
 # front-end (web/web_*.cpp beside the page) instead of SDL and libpng. The free data set's C++ source
-# comes from the native build's data kit (TCGAME_DATASET_CPP). The page goes to TCGAME_WEB_DIR:
-# index.html, tcgame.js, tcgame.wasm and the page's own scripts, ready to be served as they stand.
+# comes from the native build's data kit (TCGAME_DATASET_CPP), the page's icons from its tcdata and
+# the data set's ship (TCGAME_TCDATA, TCGAME_SHIPS). The page goes to TCGAME_WEB_DIR: index.html,
+# tcgame.js, tcgame.wasm, the page's own scripts, its manifest, icons and service worker, ready to
+# be served as they stand.
 set(TCGAME_WEB_DIR ${CMAKE_SOURCE_DIR}/build-web CACHE PATH "Where the web page is written")
 set(TCGAME_DATASET_CPP "" CACHE FILEPATH "The free data set as C++ (the native build's data/dataset.cpp)")
-if(NOT EXISTS "${TCGAME_DATASET_CPP}")
-  message(FATAL_ERROR "TCGAME_DATASET_CPP must name the native build's data/dataset.cpp (make web builds it)")
-endif()
+set(TCGAME_TCDATA "" CACHE FILEPATH "The native build's data kit (kit/tcdata), which draws the icons")
+set(TCGAME_SHIPS "" CACHE FILEPATH "The ships.spr whose ship the icons show (the native build's data/dataset/)")
+foreach(input TCGAME_DATASET_CPP TCGAME_TCDATA TCGAME_SHIPS)
+  if(NOT EXISTS "${${input}}")
+    message(FATAL_ERROR "${input} must name a file of the native build (make web builds them)")
+  endif()
+endforeach()
 
 # The desktop's own units (the SDL window and sound device, key bindings by SDL's key names,
 # libpng) and the settings file (toml++) give way to the browser's, behind the same headers.
@@ -20,7 +26,8 @@ set(TCGAME_WEB_PAGE
   ${CMAKE_SOURCE_DIR}/web/index.html
   ${CMAKE_SOURCE_DIR}/web/tcgame-page.js
   ${CMAKE_SOURCE_DIR}/web/tcgame-states.js
-  ${CMAKE_SOURCE_DIR}/web/speaker-worklet.js)
+  ${CMAKE_SOURCE_DIR}/web/speaker-worklet.js
+  ${CMAKE_SOURCE_DIR}/web/tcgame.webmanifest)
 
 add_executable(tcgame host/main.cpp ${MACHINE_SOURCES} ${DOS_SOURCES} ${GAME_SOURCES} ${WEB_DESKTOP_SOURCES}
   ${WEB_HOST_SOURCES} ${WEB_SOURCES} ${TCGAME_DATASET_CPP})
@@ -46,3 +53,33 @@ add_custom_target(web_page ALL
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${TCGAME_WEB_PAGE} ${TCGAME_WEB_DIR}
   SOURCES ${TCGAME_WEB_PAGE}
   VERBATIM)
+
+# The installed page's icons: the data set's ship, as the desktop's.
+set(web_icons)
+foreach(size 192 512)
+  add_custom_command(OUTPUT ${TCGAME_WEB_DIR}/icon-${size}.png
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${TCGAME_WEB_DIR}
+    COMMAND ${TCGAME_TCDATA} icon ${TCGAME_SHIPS} ${size} ${TCGAME_WEB_DIR}/icon-${size}.png
+    DEPENDS ${TCGAME_TCDATA} ${TCGAME_SHIPS}
+    COMMENT "Drawing the page's ${size} px icon from the data set's ship"
+    VERBATIM)
+  list(APPEND web_icons ${TCGAME_WEB_DIR}/icon-${size}.png)
+endforeach()
+
+# The service worker, stamped with a hash of every file it keeps for offline play.
+# Every file of the page, the game and the icons: what the page loads offline.
+set(web_kept)
+foreach(f ${TCGAME_WEB_PAGE})
+  get_filename_component(name ${f} NAME)
+  list(APPEND web_kept ${name})
+endforeach()
+list(APPEND web_kept tcgame.js tcgame.wasm icon-192.png icon-512.png)
+add_custom_command(OUTPUT ${TCGAME_WEB_DIR}/tcgame-sw.js
+  COMMAND ${CMAKE_COMMAND} -DWEB_DIR=${TCGAME_WEB_DIR} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/tcgame-sw.js
+    "-DFILES=${web_kept}" -P ${CMAKE_SOURCE_DIR}/web/service-worker.cmake
+  DEPENDS tcgame ${TCGAME_WEB_PAGE} ${web_icons} ${CMAKE_SOURCE_DIR}/web/tcgame-sw.js
+    ${CMAKE_SOURCE_DIR}/web/service-worker.cmake
+  COMMENT "Stamping the page's service worker with this build's version"
+  VERBATIM)
+add_custom_target(web_offline ALL DEPENDS ${TCGAME_WEB_DIR}/tcgame-sw.js ${web_icons})
+add_dependencies(web_offline web_page)

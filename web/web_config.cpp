@@ -1,7 +1,8 @@
 // The browser build's settings: the environment only. The page is the browser's settings file: it
-// passes the TCGAME_* values of its address into the run's environment (web/tcgame-page.js), and
-// it maps the keyboard and controllers to the game's scan codes itself with the window's default
-// bindings, so the desktop's tcgame.toml and its key names (SDL's) have no part here.
+// passes its picture filter and the TCGAME_* values of its address into the run's environment
+// (web/tcgame-page.js), and it maps the keyboard, its touch controls and controllers to the game's
+// scan codes itself, with the player's bindings from its settings panel (by the desktop's key names
+// and with its defaults), so the desktop's tcgame.toml has no part here.
 #include "host/config.h"
 
 bool loadSettings(EnvironmentLookup lookup, HostSettings& settings, Bindings& bindings, std::vector<std::string>& errors,

@@ -8,8 +8,11 @@
 namespace {
 
 // Waits shorter than this are not handed to the page: the clock may run ahead of the wall by as
-// much, which the next longer wait takes back.
-constexpr uint64_t kShortestYield = 1000000;  // 1 ms
+// much, which the next longer wait takes back. A little over half a retrace, so that the timer's
+// ticks between two retraces (several a retrace at the title) run without a yield each: the page
+// wakes about once a retrace, which keeps a still screen cheap, and a key still reaches the game
+// at the next retrace.
+constexpr uint64_t kShortestYield = 8000000;  // 8 ms
 
 // The page's timer (web/tcgame-pre.js): resolves after about ms, or at once when the page wakes
 // the run (the tab is being closed and the run must end).

@@ -1,5 +1,6 @@
-// What the page tests share: their checks and failures, the system's Chromium, a local web
-// server for the page, waits on the page, key presses and trace fields, and the end of a test.
+// What the page tests and the page's CPU bench share: their checks and failures, the system's
+// Chromium and its flags, a local web server for the page, waits on the page (which tell what the
+// page was doing when they time out), key presses and trace fields, and the end of a test.
 import { spawn } from 'node:child_process';
 import { accessSync, constants } from 'node:fs';
 import { join, delimiter } from 'node:path';
@@ -19,7 +20,7 @@ export function findChromium() {
       try { accessSync(path, constants.X_OK); return path; } catch { /* next */ }
     }
   }
-  return null;
+  throw new Error('no Chromium found (install chromium, or set CHROMIUM)');
 }
 
 // python3's http.server on a free port of localhost; resolves once it listens.
@@ -42,7 +43,8 @@ export async function waitFor(page, what, test, arg, timeout = 15000) {
   try {
     return await (await page.waitForFunction(test, arg, { timeout, polling: 20 })).jsonValue();
   } catch (e) {
-    const state = await page.evaluate(() => ({ state: tcgame.state, last: tcgame.lastTrace, messages: tcgame.messages }));
+    const state = await page.evaluate(() => ({ state: tcgame.state, last: tcgame.lastTrace, messages: tcgame.messages }))
+      .catch(() => null);
     throw new Error(`timed out waiting for ${what}; page: ${JSON.stringify(state)}`);
   }
 }
@@ -53,6 +55,11 @@ export async function press(page, key, ms = 150) {
   await page.waitForTimeout(ms);
   await page.keyboard.up(key);
 }
+
+// The title shows no pages of its own (no trace lines); it takes keys once its reveal of 200
+// retraces is over.
+export const waitRunning = (page) => waitFor(page, 'a running game at the title',
+  () => tcgame.state === 'running' && tcgame.retrace > 210);
 
 export function field(line, name) {
   const m = new RegExp(`(?:^| )${name}=(\\S+)`).exec(line || '');

@@ -1,15 +1,18 @@
 // The page test of the browser build: serves build-web/ on localhost, drives the system's Chromium
 // headless through playwright-core and checks the page as a player meets it: the title picture
 // (pixel for pixel against the desktop build's capture of the same retrace), a key that starts a
-// game and its mission intro, Fire making a shot, "best" kept over a reload, a dropped file that is
-// no data file refused by name, and a dropped "cfg" that changes the start mission.
+// game and its mission intro, Fire making a shot, no touch controls on a desktop screen, a still
+// pause screen that draws nothing, F12's PNG, "best" kept over a reload, a dropped file that is no
+// data file refused by name, a dropped "cfg" that changes the start mission; then phones in
+// landscape and portrait (the picture's size, touch on Fire, the stick, both at once), a key binding
+// from the settings panel kept over a reload, and offline play with a new build replacing the old.
 // Usage: node page-test.mjs WEB_DIR NATIVE_TCGAME   (CHROMIUM names the browser, else PATH)
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
-import { CHROMIUM_FLAGS, check, field, findChromium, finish, press, startServer, waitFor } from './harness.mjs';
+import { CHROMIUM_FLAGS, check, field, findChromium, finish, press, startServer, waitFor, waitRunning } from './harness.mjs';
 import { readPng } from './png.mjs';
 
 const [webDir, nativeArg] = process.argv.slice(2);
@@ -64,10 +67,188 @@ async function drop(page, files) {
   }, files);
 }
 
-// The title shows no pages of its own (no trace lines); it takes keys once its reveal of 200
-// retraces is over.
-const waitRunning = (page) => waitFor(page, 'a running game at the title',
-  () => tcgame.state === 'running' && tcgame.retrace > 210);
+// The trace's lines from `from` on that show play.
+const playLines = (page, from) => page.evaluate((f) => tcgame.trace.slice(f).filter((l) => / screen=play /.test(l)), from);
+const traceLength = (page) => page.evaluate(() => tcgame.trace.length);
+
+// From the title into play (Pause on the touch screen, or Enter).
+async function startGame(page, pressStart) {
+  await pressStart();
+  await waitFor(page, 'the mission intro', () => / screen=intro /.test(tcgame.lastTrace));
+  await waitFor(page, 'play', () => / screen=play /.test(tcgame.lastTrace), null, 20000);
+}
+
+// Fingers on the touch screen through Chromium's touch emulation: each move lists every finger
+// that is down (by id), as a touch screen reports them.
+class Fingers {
+  constructor(cdp) { this.cdp = cdp; this.down = new Map(); }
+  async centreOf(page, name) {
+    const box = await page.getByRole('button', { name, exact: true }).boundingBox();
+    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  }
+  points() { return [...this.down].map(([id, p]) => ({ x: p.x, y: p.y, id })); }
+  async put(id, at) {
+    const type = this.down.has(id) ? 'touchMove' : 'touchStart';
+    this.down.set(id, at);
+    await this.cdp.send('Input.dispatchTouchEvent', { type, touchPoints: this.points() });
+  }
+  async lift(id) {
+    if (!this.down.delete(id)) return;
+    await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: this.points() });
+  }
+}
+
+// The x of the ship in the last line of play, and whether a shot flew in the lines from `from` on.
+async function shipAndShots(page, from) {
+  const lines = await playLines(page, from);
+  return { x: Number(field(lines[lines.length - 1], 'x')), shot: lines.some((l) => / pshots=[1-9]/.test(l)), lines: lines.length };
+}
+
+// A phone in landscape and in portrait: the picture as large as the screen allows, the touch
+// controls there, and they play: Pause starts a game, Fire shoots, the stick steers, and a finger on
+// each at once does both.
+async function phone(browser, url, viewport) {
+  const landscape = viewport.width > viewport.height;
+  const what = `${viewport.width} x ${viewport.height}`;
+  const context = await browser.newContext({ viewport, hasTouch: true, isMobile: true });
+  try {
+    const page = await context.newPage();
+    page.on('pageerror', (e) => check(false, `no script error on the page (${e.message})`));
+    await page.goto(url);
+    await waitRunning(page);
+    const box = await page.locator('#screen').boundingBox();
+    const share = landscape ? box.height / viewport.height : box.width / viewport.width;
+    check(share >= 0.95, `${what}: the picture fills ${Math.round(share * 100)} % of the screen's ${landscape ? 'height' : 'width'}`);
+    const shown = [];
+    for (const name of ['Steer', 'Fire', 'Pause', 'Menu']) if (await page.getByRole('button', { name, exact: true }).isVisible()) shown.push(name);
+    check(shown.length === 4, `${what}: the touch controls are shown (${shown.join(', ')})`);
+    const fingers = new Fingers(await context.newCDPSession(page));
+    const touchHold = async (name, ms) => {
+      await fingers.put(1, await fingers.centreOf(page, name));
+      await page.waitForTimeout(ms);
+      await fingers.lift(1);
+    };
+    await startGame(page, () => touchHold('Pause', 150));
+    await page.waitForTimeout(300);
+
+    // A touch on Fire: a shot, and the game has the key in the frame after the touch.
+    let from = await traceLength(page);
+    await page.evaluate(() => {
+      document.getElementById('touch-fire').addEventListener('pointerdown', () => { window.touchedAt = tcgame.retrace; }, { once: true });
+    });
+    await touchHold('Fire', 300);
+    await page.waitForTimeout(100);
+    check((await shipAndShots(page, from)).shot, `${what}: a touch on Fire makes a shot`);
+    const felt = await page.evaluate((f) => {
+      const lines = tcgame.trace.slice(f).filter((l) => / screen=play /.test(l));
+      const number = (l, name) => Number(new RegExp(`(?:^| )${name}=(\\d+)`).exec(l)[1]);
+      // The game's keys as the touch came: those of the last page shown before it.
+      const before = tcgame.trace.filter((l) => number(l, 'retrace') <= window.touchedAt);
+      const idle = number(before[before.length - 1], 'keys');
+      const first = lines.find((l) => number(l, 'retrace') > window.touchedAt && number(l, 'keys') !== idle);
+      return { after: first ? number(first, 'retrace') - window.touchedAt : null, at: window.touchedAt,
+        lines: lines.slice(0, 40).map((l) => `${number(l, 'retrace')}:${number(l, 'keys')}`).join(' ') };
+    }, from);
+    check(felt.after !== null && felt.after <= 2, `${what}: the game has Fire within ${felt.after} retraces of the touch` +
+      (felt.after <= 2 ? '' : ` (touched at ${felt.at}; retrace:keys ${felt.lines})`));
+
+    // The stick: a finger put on its centre, then dragged to the side.
+    const stick = await fingers.centreOf(page, 'Steer');
+    const drag = async (dx, fire, ms) => {
+      await page.waitForTimeout(600);
+      const from = await traceLength(page);
+      const before = await shipAndShots(page, from - 1);
+      await fingers.put(1, stick);
+      await fingers.put(1, { x: stick.x + dx, y: stick.y });
+      if (fire) await fingers.put(2, await fingers.centreOf(page, 'Fire'));
+      await page.waitForTimeout(ms);
+      await fingers.lift(2);
+      await fingers.lift(1);
+      const after = await shipAndShots(page, from);
+      return { moved: after.x - before.x, shot: after.shot };
+    };
+    const left = await drag(-50, false, 500);
+    check(left.moved < 0, `${what}: dragging the stick left moves the ship left (${left.moved})`);
+    const both = await drag(50, true, 500);
+    check(both.moved > 0 && both.shot, `${what}: a finger on the stick and one on Fire at once steer and shoot (moved ${both.moved}, shot ${both.shot})`);
+  } finally {
+    await context.close();
+  }
+}
+
+// Offline: once the page was loaded, the game starts with no server at all; and a new build (here
+// the copy of the page with a changed page and worker version) replaces the cache of the old.
+async function offline(browser, dir) {
+  const site = mkdtempSync(join(tmpdir(), 'tcgame-site-'));
+  cpSync(dir, site, { recursive: true });
+  const { server, port } = await startServer(site);
+  const context = await browser.newContext();
+  try {
+    const page = await context.newPage();
+    await page.goto(`http://127.0.0.1:${port}/`);
+    await waitFor(page, 'the service worker ready', () => tcgame.offlineReady);
+    const first = await page.evaluate(() => caches.keys());
+    const worker = join(site, 'tcgame-sw.js');
+    writeFileSync(worker, readFileSync(worker, 'utf8').replace(/const VERSION = '[^']*'/, "const VERSION = 'next-build'"));
+    const index = join(site, 'index.html');
+    writeFileSync(index, readFileSync(index, 'utf8').replace('<title>', '<meta name="tcgame-build" content="next"><title>'));
+    const later = new Date(Date.now() + 60000);  // as a later build's files, for the server's dates
+    for (const f of [worker, index]) utimesSync(f, later, later);
+    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+    let caches = [];
+    for (let tries = 0; tries < 100 && !(caches.length === 1 && caches[0] === 'tcgame-next-build'); ++tries) {
+      await page.waitForTimeout(100);
+      caches = await page.evaluate(() => caches.keys());
+    }
+    check(first.length === 1 && first[0] !== caches[0], `a new build's worker replaces the cache (${first} -> ${caches})`);
+    server.kill();
+    await new Promise((resolve) => server.once('exit', resolve));
+    await page.reload();
+    await waitRunning(page);
+    const seen = await page.evaluate(() => ({ title: tcgame.firstPicture !== null, build: !!document.querySelector('meta[name=tcgame-build]'),
+      states: typeof window.tcgameStates === 'object' }));
+    check(seen.title && seen.build && seen.states,
+      `with the server gone, a reload starts the new build at the title, its save states too (${JSON.stringify(seen)})`);
+  } finally {
+    await context.close();
+    server.kill();
+    rmSync(site, { recursive: true, force: true });
+  }
+}
+
+// A key binding set on the settings panel: Fire given to X and taken from Space; after a reload X
+// fires and Space does not.
+async function binding(browser, url) {
+  const context = await browser.newContext();
+  try {
+    const page = await context.newPage();
+    await page.goto(url);
+    await waitRunning(page);
+    await page.click('#open-settings');
+    await page.getByRole('button', { name: 'Remove Space from Fire' }).click();
+    await page.getByRole('button', { name: 'Add a key for Fire' }).click();
+    await page.keyboard.press('x');
+    const note = await page.locator('#bind-note').textContent();
+    await page.click('#settings-close');
+    await page.reload();
+    await waitRunning(page);
+    const kept = await page.evaluate(() => tcgame.settings.keys.fire);
+    check(JSON.stringify(kept) === '["X"]', `a binding from the settings panel survives a reload (fire: ${JSON.stringify(kept)}; "${note}")`);
+    await startGame(page, () => press(page, 'Enter'));
+    await page.waitForTimeout(300);
+    let from = await traceLength(page);
+    await press(page, 'Space', 400);
+    await page.waitForTimeout(200);
+    const space = await shipAndShots(page, from);
+    from = await traceLength(page);
+    await press(page, 'x', 400);
+    await page.waitForTimeout(200);
+    const x = await shipAndShots(page, from);
+    check(x.shot && !space.shot, `in play, X fires and Space no longer does (X ${x.shot}, Space ${space.shot})`);
+  } finally {
+    await context.close();
+  }
+}
 
 // A press of a button of the page's stand-in game controller (standard mapping).
 async function padPress(page, button, ms = 150) {
@@ -92,6 +273,7 @@ async function blockedStorage(browserPath, url) {
     const page = context.pages()[0] || await context.newPage();
     await page.goto(url);
     await waitRunning(page);
+    await page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
     await padPress(page, 9);
     const intro = await waitFor(page, 'the intro after Start', () => / screen=intro /.test(tcgame.lastTrace) && tcgame.lastTrace);
     check(field(intro, 'mission') === '1', 'Start on a game controller starts a game');
@@ -109,7 +291,6 @@ async function blockedStorage(browserPath, url) {
 
 async function main() {
   const browserPath = findChromium();
-  if (!browserPath) throw new Error('no Chromium found (install chromium, or set CHROMIUM)');
   const { server, port } = await startServer(webDir);
   const profile = mkdtempSync(join(tmpdir(), 'tcgame-chromium-'));
   const url = `http://127.0.0.1:${port}/?trace=1`;
@@ -119,6 +300,7 @@ async function main() {
       executablePath: browserPath,
       headless: true,
       args: CHROMIUM_FLAGS,
+      acceptDownloads: true,
     });
     const page = context.pages()[0] || await context.newPage();
     page.on('pageerror', (e) => check(false, `no script error on the page (${e.message})`));
@@ -174,8 +356,39 @@ async function main() {
     check((await page.evaluate(() => window.keptDefault)).length === 0, 'the browser does nothing else with the game\'s keys');
     const audio = await page.evaluate(() => tcgame.audio);
     check(audio.running && audio.received > 0, `the speaker reaches Web Audio (${JSON.stringify(audio)})`);
+    const touchShown = [];
+    for (const name of ['Steer', 'Fire', 'Pause', 'Menu']) if (await page.getByRole('button', { name, exact: true }).isVisible()) touchShown.push(name);
+    check(touchShown.length === 0, `a desktop screen shows no touch controls (${touchShown.join(', ')})`);
 
-    // Esc ends the game, which writes "best"; the browser keeps it over a reload.
+    // The pause screen stands still: the game runs on, the canvas is not drawn again.
+    await press(page, 'Enter');
+    await waitFor(page, 'the pause', () => / screen=pause /.test(tcgame.lastTrace), null, 3000).catch(() => null);
+    await page.waitForTimeout(700);
+    const still = await page.evaluate(async () => {
+      const d0 = tcgame.drawn, r0 = tcgame.retrace;
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      return { drawn: tcgame.drawn - d0, retraces: tcgame.retrace - r0, screen: / screen=(\S+)/.exec(tcgame.lastTrace)[1] };
+    });
+    check(still.drawn === 0 && still.retraces > 60, `a still pause screen draws no new pictures for a second (${JSON.stringify(still)})`);
+
+    // F12 saves the still picture as a PNG at 4:3: 1600 x 1200, each pixel 5 x 6.
+    const [download] = await Promise.all([page.waitForEvent('download', { timeout: 5000 }), press(page, 'F12')]);
+    const shown = await page.evaluate(() => tcgame.frame());
+    const png = readPng(await download.path());
+    let unlike = png.width === 1600 && png.height === 1200 ? 0 : -1;
+    for (let y = 0; unlike >= 0 && y < 1200; ++y) {
+      for (let x = 0; x < 1600; ++x) {
+        const from = (Math.floor(y / 6) * 320 + Math.floor(x / 5)) * 4, at = (y * 1600 + x) * 3;
+        if (png.rgb[at] !== shown.rgba[from] || png.rgb[at + 1] !== shown.rgba[from + 1] || png.rgb[at + 2] !== shown.rgba[from + 2]) ++unlike;
+      }
+    }
+    check(/^tcgame-.*\.png$/.test(download.suggestedFilename()) && unlike === 0,
+      `F12 downloads the picture as a PNG at 4:3 (${download.suggestedFilename()}, ${png.width} x ${png.height}, ${unlike} pixels unlike the picture)`);
+
+    // Esc resumes from the pause, and ends the game, which writes "best"; the browser keeps it
+    // over a reload.
+    await press(page, 'Escape');
+    await page.waitForTimeout(300);
     await press(page, 'Escape');
     await waitFor(page, 'the end of the game', () => tcgame.state === 'ended' && tcgame.saves > 0);
     const best = await page.evaluate(() => tcgame.readFile('/tcgame/save/tcgame/best'));
@@ -221,6 +434,15 @@ async function main() {
     await context.close();
     context = null;
     await blockedStorage(browserPath, url);
+    const browser = await chromium.launch({ executablePath: browserPath, headless: true, args: CHROMIUM_FLAGS });
+    try {
+      await phone(browser, url, { width: 844, height: 390 });
+      await phone(browser, url, { width: 390, height: 844 });
+      await binding(browser, url);
+      await offline(browser, webDir);
+    } finally {
+      await browser.close();
+    }
   } finally {
     if (context) await context.close();
     server.kill();

@@ -19,7 +19,6 @@ const SLOT3 = '/tcgame/save/tcgame/states/slot3.tcstate';
 
 async function main() {
   const browserPath = findChromium();
-  if (!browserPath) throw new Error('no Chromium found (install chromium, or set CHROMIUM)');
   const { server, port } = await startServer(webDir);
   const profile = mkdtempSync(join(tmpdir(), 'tcgame-chromium-'));
   let context;
