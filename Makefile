@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # tcgame: `make play` builds and runs the game, `make test` builds and runs every suite.
 # Each target first installs the Debian packages of its role (tools/install-deps.sh ROLE).
 BUILD ?= build

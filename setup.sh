@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The set-up on a bare Debian or Ubuntu, where not even make is installed yet: installs the
 # packages a make target needs (tools/install-deps.sh, make and the compiler included), then runs
 # that target with the rest of the arguments.
@@ -17,7 +18,7 @@ case "$target" in
   fuzz | fuzz-long) role=fuzz ;;
   web | web-serve | web-test) role=web ;;
   deb) role=package ;;
-  -h | --help) sed -n '2,8s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  -h | --help) sed -n '3,9s/^# \{0,1\}//p' "$0"; exit 0 ;;
   *) echo "setup.sh: unknown target '$target' (play, test, bench, release, asan, fuzz, web, deb, install)" >&2
      exit 2 ;;
 esac

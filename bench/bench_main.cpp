@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tcgame-bench: one table of speed and memory figures, measured in one run on this machine.
 //  - full frame: one frame of mission 1 in play (world steps, drawing, scan-out to RGB), over
 //    at least 10,000 frames of a headless in-process run, median and 99th percentile;

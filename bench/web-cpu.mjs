@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's cost in headless Chromium (software rendering): the CPU time of the renderer and the
 // GPU process, as a share of one core, over a stretch of play, a still pause screen and the still
 // title. Read from /proc (user + system time of each process), so Linux only.

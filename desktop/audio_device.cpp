@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The audio device through SDL: 48000 Hz mono 16-bit, fed from an AudioQueue that the game
 // thread fills as machine time advances. The settings file picks the device, the delay (20 ms:
 // a device buffer of 256 samples, 5.3 ms, and the queue's cushion) and the loudness.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sound device: where a run's speaker samples go to be heard. The desktop's is SDL's audio
 // device (desktop/audio_device.cpp); the browser build puts the page's AudioWorklet behind the
 // same interface (web/web_audio.cpp). host/audio_output.h chooses among the outputs of a run.

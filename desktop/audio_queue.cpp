@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Lock-free sample queue with the latency policy of the audio device callback.
 #include "desktop/audio_queue.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The queue of samples between the game thread, which renders the speaker up to machine time, and
 // the audio device's callback thread (single producer, single consumer, no locks). The consumer
 // keeps the delay short and steady: it starts playing once a small cushion has built up, pads a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Key and controller bindings and their translation into the game's scan codes.
 #include "desktop/bindings.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Key and controller bindings: which desktop keys, controller buttons and stick directions stand
 // for each of the game's seven keys, and the translation of their events into that game key's
 // scan codes (make and break, after E0h where the game key's own key has it), so the keyboard

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The ship icon, decoded from the built-in sprite bank at run time.
 #include "desktop/icon.h"
 

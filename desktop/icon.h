@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's icon: the player's ship (sprite 0 of a sprite bank) in the colours of a mission
 // palette, enlarged by a whole factor to about 64 pixels, centred on a transparent square. The host
 // process makes it from the data set built into the program; the window hands it to SDL.

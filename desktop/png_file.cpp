@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PNG writing and reading with libpng; errors come back as false, never as a longjmp out.
 #include "desktop/png_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PNG files of 0x00RRGGBB pictures (captures, screenshots) through libpng.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The picture's layout in the window, the one-step scaler and the picture hand-over.
 #include "desktop/present.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Presentation of the 320x200 picture in a window of any size, without SDL: where the picture
 // goes (4:3 or square pixels, letterboxed), a one-step CPU scaler with precomputed row and
 // column maps (sharp, nearest or smooth), and the hand-over of shown pictures from the game's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The SDL2 window, its presentation of the shown picture and its input.
 #include "desktop/window.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The SDL2 window: a resizable 4:3 picture with letterboxing (desktop/present.h scales it), shown by
 // a thread of its own so that the monitor never holds up the game; full screen on Alt+Enter, F12
 // screenshots, keys and game controllers turned into scan codes for the keyboard controller.

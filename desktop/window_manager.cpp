@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window manager test through Xlib, on the display SDL opened.
 #include "desktop/window_manager.h"
 

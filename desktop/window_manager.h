@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whether a window manager looks after the window's screen. Full screen is a request to the
 // window manager; on an X server without one (kiosks, some remote sessions) nobody answers it,
 // and the window must be placed over the display by its program.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs a build into a temporary DESTDIR and checks what a user gets: the programs run from
 # there (the game plays its built-in data set headless), the desktop entry, the icons at every
 # size, the AppStream metadata and the manual pages are in place and pass their validators (each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The run-state service, with a default that never takes or loads a state.
 #include "dos/run_states.h"
 

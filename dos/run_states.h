@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Save states, rewind and resume as a system service: the game offers its moments, the host
 // process decides what to do with them (keep a state, write it to a file, hand back one to go
 // to). The host installs the service at start; until then every moment goes on untouched.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the operating system under the game provides: the host process installs it at start
 // (hostResetMachine), so that the game's system calls (dos/system.h) reach files, the command
 // line and the run's side channels without the game calling up into the host. Until it is

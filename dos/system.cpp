@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // System services over what the host installed (dos/services.h): whole-file reads into memory,
 // atomic replacement on close, console lines, the command line, waits and exit.
 #include "dos/system.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // System services the game takes from its operating system (what DOS was to it): files opened by name without regard
 // to case (read, size, seek, end test, create, write, close), console lines, the command line,
 // waits and program exit. No operation reports an error to its caller; a file that cannot be

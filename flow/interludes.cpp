@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screens between missions. Each is a small loop of its own over the frame loop's page flip;
 // each sets the tune and the effects for itself and applies the sound setting when it ends.
 #include "flow/interludes.h"

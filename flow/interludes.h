@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screens between missions: the mission intro (ship flying in under its title), game over,
 // mission complete (time, best time, fly-out) and the final screen (total time, credits roll,
 // "THE END"); the missions' number words.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main body and the frame loop of a mission.
 #include "flow/main_loop.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's main body and the frame loop of one mission.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pause screen. While it is open nothing of the world advances: only the map window and the
 // stars are drawn behind the panel. The only lasting change is the sound setting.
 #include "flow/pause.h"

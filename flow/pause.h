@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pause screen: a panel that grows out of the middle of the play area, shows the times, the
 // credits and the sound setting (changed with Left and Right), and shrinks away on Space, Enter or
 // Esc. drawPanelBox draws a framed box straight into display memory through set/reset.

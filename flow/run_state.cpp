@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The registry of the game's globals and the moments of play at which the run's state is taken
 // and put back.
 #include "flow/run_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The run's state as one value: every global of the game, listed once in gameGlobals(), and the
 // machine core's state (machine/machine_state.h), plus where in the game the moment is. A state
 // is taken and put back only at a moment of play (the top of a frame of the mission loop or of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Start-up and shutdown: text mode, the display path and the command line, the object tables,
 // the interrupt handlers, sprite banks, font, best times and stars; quitGame and waitKeyOrQuit.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The title sequence and the demo game.
 #include "flow/title.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Title sequence and demo: the title picture on both paths (the 256-colour reveal on VGA, the
 // 16-colour picture with its palette on EGA), the wait of about nine seconds for a key, the fades,
 // the backdrop below the play area on both pages, the start settings from "cfg", and the demo game

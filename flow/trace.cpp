@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One trace line per shown page, in the field order tools rely on.
 #include "flow/trace.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The run's trace (TCGAME_TRACE): one line per shown page with the game state, and the name of the
 // screen the page belongs to, which every screen sets when it starts.
 #pragma once

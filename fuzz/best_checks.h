@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The properties of "best" that both best-time harnesses check.
 #pragma once
 #include <cstddef>

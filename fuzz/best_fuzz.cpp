@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Best times, the reading and writing alone: the input as "best", read by readBestTimes on a
 // machine started once per process, then written back with writeBestTimes and read again
 // unchanged. best_play_fuzz.cpp shows and lowers a time on the mission complete screen too.

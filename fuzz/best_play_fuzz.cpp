@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Best times in play: the input as "best", read by readBestTimes (over a snapshot of a game just
 // started up, made once per process), then the mission complete screen of a mission (which shows and may lower its best time, ended with Enter), and
 // the times written back with writeBestTimes and read again unchanged. best_fuzz.cpp fuzzes the

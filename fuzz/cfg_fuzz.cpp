@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Start settings, the reading alone: the input as "cfg", read by the title's readStartSettings
 // on a machine started once per process. cfg_play_fuzz.cpp plays the mission it names too.
 #include <cstddef>

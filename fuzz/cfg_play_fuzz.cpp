@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Start settings in play: the input as "cfg", read by the title's readStartSettings, in a game
 // that has just shown the screen of the mission it names (a snapshot made once per process and
 // mission, from a full start-up), then a few frames played, and the ships run out so the credits

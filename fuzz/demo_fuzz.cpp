@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The demo file, read as the demo reads it: through the game's file layer one byte a frame, each
 // the key states of its frame, up to the first byte of 64 or more (Esc held: the demo ends) or the
 // end of the file. demo_play_fuzz.cpp replays it over mission 1.

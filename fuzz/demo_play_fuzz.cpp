@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The demo played: the input as "demo" (key states, one byte a frame), replayed by playDemo over
 // mission 1 from the end of its mission screen (a snapshot made once per process from a full
 // start-up and runDemo's first steps). A demo ends at its first byte of 64 or more; a file without one would replay its last

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The font: the input as "vantr.fnt", read by loadFont, which takes a file of at least 2048 bytes
 // as the glyphs. One input in 16 also draws every character code as small text (plain and with
 // its drop shadow) and as single characters at clipped positions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fuzz targets' machine and working directory.
 #include "fuzz/fuzz_machine.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The machine every fuzz target runs on: one private working directory per process (in /dev/shm
 // when the system has it, since every input is written there as a file) holding the
 // data set built into the program (so the game reads files by name as it always does, with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Key scripts: the input as a TCGAME_KEYS script, read by parseKeyScript, then its events
 // delivered retrace by retrace through the keyboard controller, either to the game's keyboard
 // handler (keyBits) or to the BIOS's (the typeahead buffer, emptied as the demo's loop does).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tcgame-fuzz-seeds DATASET OUT: the seed corpus of every fuzz target, made from the built data
 // set: its files as they are, each picture once more with a raw BODY, a best-times file, a few
 // key scripts and settings files, three missions as Tiled maps, the dictionary of chunk tags the

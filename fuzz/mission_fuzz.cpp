@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Mission files, the load alone: the input as "mapl" + n, read by loadMission (arrays, cell
 // records, palette, map image) on a machine started once per process. A file shorter than its
 // arrays and palette, or one without "CMAP", stops the program by design; such inputs are skipped.

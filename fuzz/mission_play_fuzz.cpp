@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Mission files in play: the input as "mapl" + n, read by loadMission in a game that has just
 // shown mission n's screen (a snapshot of the run's state, made once per process from a full
 // start-up and the built-in mission), then a hundred frames of play through playFrame with keys

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pictures: the input as a "vzk" picture (BODY packed or raw, as its header says), read by
 // loadPicture into display memory at the pages the game draws pictures to, with its palette read
 // by loadPalette when it has one (components checked 6-bit); one input in 16 also copies the play

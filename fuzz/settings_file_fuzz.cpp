@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Settings files: the input as tcgame.toml, read by applyConfigText over the defaults. Whatever it
 // holds, every setting stays within its range, every message names the file and a line, each key
 // and controller input it binds presses its game key's bit of keyBits through the game's own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Sprite banks: the input as a bank file, read by loadSpriteBank into the block bank; every
 // sprite record it gives must lie within the bank's data. One input in 16 also draws every sprite
 // with both blitters at positions inside, across and beyond every edge of the play window on both

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Save-state files: the input read as a whole file by readStateFile, and, for inputs that start
 // with the byte 'P', as patches (offset, byte) into a real state of the game after mission 1's
 // screen, written as a file with its checksum, so that the state's own checks (layout, flags,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The title palette: the input as "intro.dac", read by loadTitlePalette into the DAC in the
 // 256-colour mode. One input in 16 also scans out a title picture through it; one in 256 runs the
 // whole title sequence instead (reveal, wait, a key, both fades read from the converted palette,

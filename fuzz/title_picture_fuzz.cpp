@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The title picture: the input as "intro.pak", unpacked by unpackTitlePicture into the picture
 // buffer; one input in 16 also shows it in the 256-colour mode line by line and scans it out.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tiled maps, the data kit's reader (tcdata map import, tcdata build): the input as the text of a
 // .tmx file. It either reads as a mission, which then exports and reads back to the same mission
 // file, or fails with an error that names the map; it never crashes, hangs or reads outside the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Display memory, modes and pages over the VGA model: page flips by the CRTC start address,
 // latch copies of the play window and set/reset clears.
 #include "gfx/display.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Display memory, modes and pages: drawPage and the 320x150 play window every clipped routine
 // draws into, scrollOffset, the display path, and the six operations on modes, pages and areas.
 // Display offsets: page 0 at 0, page 1 at 8000, off-screen area 16000..63999 (map at 20000).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Palettes and fades. Mission and final palettes come from the "CMAP" chunk of a file (16 colours,
 // 8-bit components made 6-bit); the title palette from "intro.dac" (256 colours). The fades move
 // currentPalette one component step at a time and write it to the DAC entries that mode 0Dh shows

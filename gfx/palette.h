@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Palettes and fades: EGA palette registers, DAC colours, the mission and title palettes from
 // "CMAP" chunks, the black palette and the fades in and out on the VGA path.
 #pragma once

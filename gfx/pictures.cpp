@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Picture files and chunk search over the two work buffers. A file is read whole into fileBuffer;
 // chunks are found by searching the file for their tag. "vzk" pictures go plane by plane through
 // the map mask into display memory at drawPage; "intro.pak" unpacks into pictureBuffer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Picture files and chunk search: the two work buffers, findTag over fileBuffer, big-endian
 // numbers, ByteRun1 unpacking, the 16-colour "vzk" pictures and the 256-colour "intro.pak".
 // Every reader here stays inside the file held in fileBuffer and inside its destination buffer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Sprite banks and the two blitters over the planar display memory. Both blitters clip a sprite
 // to the 320x150 play window at drawPage and work a byte (8 pixels) at a time: the mask goes in
 // with set/reset through the bit mask, the colour planes are ORed in one plane at a time.

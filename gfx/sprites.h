@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Sprites, sprite banks and the two blitters: drawSprite (mask pass, then the colour planes ORed
 // in) and drawSilhouette (the mask filled with shadowColour), both clipped to the play window.
 // drawMaskFill is the one clipped fill path that silhouettes and font glyphs share.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Font and text. Glyphs are one byte wide and go through the same clipped set/reset fill as
 // silhouettes; big letters and digits are sprites of blocksBank drawn with the two blitters.
 #include "gfx/text.h"

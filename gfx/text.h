@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Font and text: the 8x8 font of "vantr.fnt", small text with and without its drop shadow, big
 // letters (blocksBank sprite code + 4) centred across the screen, and big digits (code + 48).
 #pragma once

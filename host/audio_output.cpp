@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Choosing the audio output from TCGAME_AUDIO, and the WAV file writer.
 #include "host/audio_output.h"
 

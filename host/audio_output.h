@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The audio front-end: where the speaker's samples go (TCGAME_AUDIO): nowhere, a WAV file (16-bit
 // PCM mono 48000 Hz, sizes written at close) or the sound device (desktop/audio_device.h).
 // It listens to the machine's samplesReady while it runs.

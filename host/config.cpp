@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The player's settings file: its place, its default text, reading it, and the precedence of the
 // environment over it.
 #include "host/config.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The player's settings file, tcgame.toml: window, sound, keys and controller in one TOML file in
 // $XDG_CONFIG_HOME/tcgame/ (~/.config/tcgame/ when that is unset). It is written with every
 // setting at its default and a comment on each when it does not exist, and never over an

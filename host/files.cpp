@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Data files: case-insensitive lookup in the current directory, then in the built-in data set;
 // "best" in the current directory or the user's data directory, merged with what another game
 // saved meanwhile and replaced atomically through a symbolic link of the player's own to its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Data files: looked up by name without regard to case, first in the current directory, then
 // (unless TCGAME_BUILTIN=off) in the free data set built into the program. "best" is kept in the
 // current directory when it holds a "blocks.spr", else in $XDG_DATA_HOME/tcgame/; a player who has

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host process: settings, start of the machine and its side channels, console, exit.
 #include "host/host.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host process around the machine: settings from the environment (TCGAME_*, the values in
 // host/settings.h), the start of the machine and its front-ends, console lines (machine/console.h),
 // the command line, shutdown, and the run's side channels (trace, key recording). Nothing here is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host's own keys, beside the game's: save and load a state, rewind, select a slot. Key
 // scripts and the window press them; host/save_states.h acts on them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Parsing of key scripts into timed scan-code bytes.
 #include "host/key_script.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Key scripts (TCGAME_KEYS): lines "RETRACE ACTION" with ACTION +key or -key, key one of
 // esc enter space left right up down, grey-left grey-right grey-up grey-down grey-enter (sent
 // with the E0h prefix) or 0xNN (any scan code; the break sets bit 7), or one of the host's keys:

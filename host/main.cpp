@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tcgame: starts the machine, then the game's main body, which ends only through its shutdowns.
 #include "dos/system.h"
 #include "flow/main_loop.h"

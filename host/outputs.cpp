@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Telling the run's files apart by what they are on the disk, so an output never replaces an
 // input or another output.
 #include "host/outputs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The run's outputs (trace, key record, captures, WAV file) never overwrite its inputs or each
 // other: an output that is the same file as "best", a data file of the run, the settings file,
 // the key script or another output (device and inode through symbolic links; for a file not

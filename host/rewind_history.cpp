@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Rewind's history of frame-to-frame changes.
 #include "host/rewind_history.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Rewind's history: the states of the frames played, newest last, within a memory budget. Each
 // frame is kept as what changed since the frame before it (the bytes that differ, as runs,
 // packed with zlib where the build has it), so going back one frame undoes the newest change on the newest state.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host's side of save states and rewind.
 #include "host/save_states.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Save states, rewind and resume for the player (dos/run_states.h is what the game offers):
 // F5 saves the selected slot, F9 loads it, 1..9 select a slot and 0 the quick slot; holding
 // Backspace runs time backwards frame by frame at one to four times speed, silently. Each slot

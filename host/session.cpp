@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The side channels' work at every retrace.
 #include "host/session.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The headless side channels of a run, a front-end of the machine that watches its retraces:
 // key-script events delivered to the keyboard controller at their retrace, captures of the shown
 // picture (TCGAME_CAPTURE), and the stop at TCGAME_STOP_AT (which asks the run to end).

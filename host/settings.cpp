@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host settings from the environment.
 #include "host/settings.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host settings (TCGAME_*) and reading them from the environment into HostSettings, with a
 // clear message naming the variable for every value that cannot be used. The values are read by
 // the host process and by the front-ends it starts; the machine core gets what it needs through

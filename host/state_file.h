@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The save-state file: a magic word, the format version, the program's version, a hash of the
 // data files in use, the mission and frame, the run's retrace count, then the state and a CRC-32
 // of everything before it, all little-endian:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's answers to --help (-h) and --version, which come before the game's own command
 // line: the game takes at most one letter, and any other argument is the game's to refuse.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Sound effects: the sound setting and the single speaker tone of playEffect.
 #include "io/effects.h"
 

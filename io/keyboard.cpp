@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard interrupt handler: keeps keyBits from the make and break codes of seven keys.
 #include "io/keyboard.h"
 

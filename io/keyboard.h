@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard handler and keyBits: one bit per watched key, kept up to date from the make and
 // break codes the keyboard controller delivers on interrupt 9.
 #pragma once

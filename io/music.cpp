@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Music on the timer interrupt: the tick rate, the two tunes and timerHandler, which plays one
 // step of the chosen tune on every tick, plus the speaker operations shared with the effects.
 #include "io/music.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Music on the timer interrupt: the faster timer rate, timerHandler playing finalTune or gameTune
 // on the speaker, and the speaker operations shared with the sound effects.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // `tcdata build`: compiles the sources of data/ (layout in data/README.md) into the game's files.
 #pragma once
 #include <map>

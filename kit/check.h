@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // `tcdata check`: checks a data set against the rules the game relies on, and `tcdata embed`:
 // writes a data set as a C++ source for the program.
 #pragma once

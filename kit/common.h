@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Shared pieces of the data kit: byte buffers, colours, little/big-endian access, whole-file I/O and
 // the list of problems that readers, the source compiler and the checker report.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The contrast of shots and enemies against a mission's ground.
 #include "kit/contrast.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How well the shots and enemies of a mission stand apart from its ground: the map's main colours
 // (those that cover at least a tenth of the map), the enemy shots' colour (the game draws them
 // as silhouettes in colour 7) and each enemy kind's body colour (the colour most of its sprites'

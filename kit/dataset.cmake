@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The free data set: tcdata compiles the sources of this directory into the game's files, then
 # embeds them into a C++ source that the game links (builtinFiles, host/files.h). An absent source
 # or an error in one fails the build, and the set of the last good build stays.

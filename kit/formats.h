@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Readers and writers of every data file the game reads: sprite banks, the font, 16-colour ILBM
 // pictures, the title picture (intro.pak) and its palette (intro.dac), mission files, cfg, demo and
 // best. Readers take the whole file, never read outside it, and report what is wrong in Issues

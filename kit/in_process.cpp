@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's set-up before a mission, run in this process.
 #include "kit/in_process.h"
 

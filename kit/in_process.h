@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game in this process, set up the way the program sets itself up before the first mission,
 // for the data kit's playtest and for tests: the machine headless on the virtual clock, the
 // tables, the work buffers, the sprite banks and the font of the data set in the current directory.

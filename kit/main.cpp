@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tcdata: builds, shows, checks and embeds the data files of the game.
 #include <algorithm>
 #include <iostream>

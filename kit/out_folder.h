@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where `tcdata build` puts what it made: a staging folder beside OUT that holds the new files
 // until every one is built, then the files moved into OUT together. A build that fails, or that
 // OUT cannot take whole, leaves OUT as it was; what OUT holds that the build does not make (a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The person-like pilot: pictures kept for its reaction time, a decision every 8 to 10 frames
 // from an old picture and its own rough sense of where the ship has got to since, and a dodge
 // when something it saw is heading within its margin.

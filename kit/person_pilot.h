@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The playtest's default pilot: it plays as a person does. It acts on pictures of the screen as
 // they were a reaction time (about 12 frames) before, and judges how things move only from a
 // second picture 4 frames older still; it makes up its mind every 8 to 10 frames and holds the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The playtest's expert pilot: sight with a reaction time, a memory of targets, a wish for
 // the frame (a bonus, an enemy ahead, the next target), and a check of the wish against what it
 // foresees of the shots and enemies it saw.

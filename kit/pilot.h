@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pilots of the playtest, and what both of them see. Pilot is what the playtest flies with:
 // each frame it takes in the page just shown and gives the key byte for the coming frame.
 // ExpertPilot (`--pilot expert`) plays better than a person: it sees only what the shown page

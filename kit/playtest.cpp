@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The playtest: missions played in-process by the person-like pilot (or the expert), counted and tabled.
 #include "kit/playtest.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // `tcdata playtest`: plays the missions of a data set with a pilot (kit/person_pilot.h, kit/pilot.h),
 // running the game's own code in this process, headless, and reports what happened in each.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PNG reading and writing for the kit (libpng): indexed images keep their palette indices, grey
 // images give their grey values; output is indexed or RGB.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Enemy movement scripts: the ops of a cell row (bytes 2..39 of a cell record, read from byte 2),
 // their encoding from readable text, a listing for people, and the analysis of every op the game
 // can reach (stays in the row, no endless jump chain, no turn rate 0).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // `tcdata show`: renders a data file to a PNG a person can look at (sprite banks as numbered
 // sheets, the font, pictures with their palette, the title picture, a whole mission map with its
 // targets, guns and hangars marked), or prints cfg, demo and best as text.

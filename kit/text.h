@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading the text sources: lines split into words with '#' comments removed, and a reader of a
 // line's words that checks numbers and keywords and names the file and line in every error.
 #pragma once

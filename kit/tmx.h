@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Missions as Tiled maps (TMX, read and written with pugixml): `tcdata map export` writes a mission
 // file as a map of one tile layer (the blocks of blocks.spr as a tileset, drawn in the mission's
 // palette) and one object layer (targets, guns, hangars with their scripts), and `tcdata map import`

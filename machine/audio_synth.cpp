@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Band-limited speaker synthesis: each level step adds the difference between a windowed-sinc
 // integral and an ideal step to the samples around it (a BLEP), so the output is the ideal signal
 // low-pass filtered just below half the sample rate, computed without oversampling.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The speaker's sound as samples: a level of -1, 0 or +1 that changes at exact moments on the
 // interval timer's clock (1193181 Hz) becomes 48000 Hz mono 16-bit samples. Every step is drawn
 // with a band-limited step (a windowed-sinc BLEP), so a square wave of any pitch has no aliasing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The BIOS services the game calls, its default interrupt 8 and 9 handlers and the words of its
 // data area that they keep: the timer tick count and the keyboard typeahead buffer.
 #include "machine/bios.h"

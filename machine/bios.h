@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The BIOS services the game calls: video (mode set, display combination code, one EGA palette
 // register), the keyboard typeahead buffer (used only while the demo runs) and the BIOS data area.
 #pragma once

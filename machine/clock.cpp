@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Machine time and the events on its way: timer ticks, retrace edges, input, the wait after a
 // page is shown, the end of the run. See machine/clock.h for where time advances and why.
 #include "machine/clock.h"

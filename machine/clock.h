@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Machine time: the one place where time advances.
 //
 // The program is built in layers (the README's Layout lists the folders), each calling only the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Console lines on standard output (flushed at once, so they interleave with a pipe's reader)
 // and messages on standard error.
 #include "machine/console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The machine's console: lines of text for the user. The game's own console lines go to
 // standard output, notes and error messages to standard error. Any layer may write them, and an
 // output of the run (trace, record, capture, WAV) that fails reports it here.

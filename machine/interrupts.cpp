@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Interrupt vectors and the interrupt flag. A raised interrupt runs its handler at once when the
 // flag is set, else it waits (one pending request per interrupt, as at the interrupt controller)
 // until enableInterrupts or the next advance of machine time. Handlers run with the flag clear

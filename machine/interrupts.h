@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Interrupt vectors and the interrupt flag. Handlers run on the game thread whenever the machine
 // advances time with interrupts enabled (machine/clock.h); disableInterrupts holds them off.
 // IF-flag semantics: enableInterrupts always enables, however often interrupts were disabled.

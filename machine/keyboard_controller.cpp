@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard controller's byte stream: bytes wait in order and each is delivered with its own
 // interrupt 9 while interrupts are enabled; port 60h reads the byte being delivered.
 #include "machine/keyboard_controller.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard controller: an ordered stream of PC scan-code set 1 bytes (make, break, E0h
 // prefixes) from the window, game controllers or the key script. Each byte raises interrupt 9;
 // port 60h reads the byte being delivered. The BIOS handler that vector 9 holds when the game's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How the machine is built for a run: what the host process sets from its settings before it
 // powers the machine on. The machine core reads it; nothing in the core writes it.
 #pragma once

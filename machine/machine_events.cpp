@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The subscribers of the machine's announcements. A front-end may subscribe or unsubscribe (itself
 // or another) while it is being called: one subscribed then is first called at the next
 // announcement, one unsubscribed is not called again.

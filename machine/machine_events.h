@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the machine core announces to the front-ends that watch it (window, audio, capture, key
 // script, the web page, the host process). A front-end derives from MachineFrontEnd, overrides
 // what it wants to hear and subscribes; the core calls the subscribers in subscription order, on

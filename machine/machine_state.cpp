@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The machine's state: its units in a fixed order, after the configuration it must match.
 #include "machine/machine_state.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The machine core's state as one value (machine/state_stream.h): the four planes of display
 // memory with latches and registers, the DAC, the timer's channels and the speaker signal, the
 // interrupt flag and the held interrupts, the keyboard controller's queue, the BIOS typeahead

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The picture front-end: scan-out at every retrace.
 #include "machine/picture_front_end.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The front-end that puts the machine's picture on a screen, for the desktop window and for the
 // web page alike: at every retrace the shown page is scanned out and handed to present; when the
 // machine asks for input, pump runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The interval timer (channels 0 and 2; channel 1, the memory refresh, is not modelled) and the
 // speaker behind port 61h. Time is counted in the timer's own clocks (1193181 Hz): tick k of
 // channel 0 falls exactly at clock start + k * count, and its machine time is converted from that

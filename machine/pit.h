@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The programmable interval timer and the PC speaker: channel 0 drives interrupt 8 at
 // 1193181 / divisor Hz (65536 until the game sets its rate), channel 2 with the two gate bits of
 // port 61h drives the speaker, which is synthesised as a band-limited square wave

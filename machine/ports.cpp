@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // I/O port dispatch to the VGA model, the interval timer and speaker, and the keyboard controller.
 #include "machine/ports.h"
 

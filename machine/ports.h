@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PC's I/O ports as the game uses them: the VGA registers (3C0h..3DAh), the interval timer
 // (40h, 42h, 43h), the speaker gate (61h), the keyboard controller data port (60h) and the
 // interrupt controller command port (20h). Every port access of the game goes through here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The state stream's byte moves.
 #include "machine/state_stream.h"
 

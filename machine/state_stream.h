@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One pass over a state, in either direction: the same visit function of a unit writes its state
 // into bytes (saving), checks bytes without changing anything (checking), or puts them back
 // (loading). A state is a plain run of little-endian fields in a fixed order; whatever a field's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The VGA register file, the BIOS mode defaults and the scan-out of the shown picture.
 #include "machine/vga.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The EGA/VGA display adapter as the game sees it: four 64 KiB planes with their latches, the
 // sequencer map mask, the graphics controller, CRTC start address, attribute palette and DAC.
 // Display memory is reached through videoRead/videoWrite (segment A000h offsets); the registers

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Bulk display-memory operations: the per-byte steps of machine/vga.h in one loop each.
 #include "machine/vga_bulk.h"
 

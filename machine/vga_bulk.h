@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Bulk display-memory operations whose effect is exactly that of the byte-by-byte CPU accesses
 // they replace, for the game's hottest loops. Offsets wrap at 64 KiB as the CPU's do; a run's
 // registers are the ones set before it (the bit-mask runs set the bit mask as they go).

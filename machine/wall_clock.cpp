@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The wall clock: CLOCK_MONOTONIC in every build; on the desktop, sleeping the thread until a
 // moment of it (the browser's sleep yields to the page instead: web_wall_clock.cpp).
 #include <ctime>

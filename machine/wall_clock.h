@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The wall clock under machine time: the monotonic clock, and the one place where the process
 // sleeps on it. Part of the machine core; the desktop sleeps the thread (wall_clock.cpp), the
 // browser build hands the wait to the page, which goes on painting and taking input meanwhile

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The player's settings file and the key and controller bindings: first run, reading, bad files,
 // precedence of the environment, and desktop keys reaching the game as its own scan codes.
 #include <SDL.h>

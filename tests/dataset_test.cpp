@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The free data set as built into the game: sound by every rule the game relies on, and complete.
 #include <gtest/gtest.h>
 

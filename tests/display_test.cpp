@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Display memory operations: the window copy through the latches and its bulk path, page flips,
 // clears and the retrace wait.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Full screen on an X server with no window manager (Xvfb alone, as in kiosks and some remote
 // sessions): the window covers the whole screen, the picture fills it as its aspect says with
 // black bars beside it, Alt+Enter gives the window its old size back, and Esc ends the game.

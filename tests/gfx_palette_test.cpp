@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Palettes and fades: the DAC and EGA palette writes, palettes from "CMAP" chunks (16 and 256
 // colours), the black palette, and the fades with their retrace counts and end states.
 #include <gtest/gtest.h>

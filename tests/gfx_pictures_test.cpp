@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Picture files and chunk search: findTag, readBigEndian, unpackBits, "vzk" pictures into display
 // memory (checked against Netpbm's own ILBM encoder and decoder), "intro.pak", the missing-BODY
 // stop, and every buffer bound whatever the files hold.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Sprite banks and the two blitters: the per-pixel rule, clipping at every edge, the register
 // resting state, and banks whose tables or records do not fit their data.
 #include <gtest/gtest.h>

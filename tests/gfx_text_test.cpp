@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Font and text: glyph clipping, small text with its shadow, big letters centred with their 8-bit
 // left edge, big digits, and loading "vantr.fnt".
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tcgame-golden-pilot N KEYS: makes the recorded play of mission N for its golden run. KEYS holds
 // the key byte of every frame the data kit's playtest pilot played of the mission (`tcdata
 // playtest DIR N --keys KEYS`). The keys are played again in this process, which gives the retrace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Golden runs: each mission's recorded play (tests/golden/missionN.keys) replayed by the real
 // program gives the same whole trace and the same pictures at the chosen retraces as when the
 // golden files were made. A change that alters what the game does fails here and must make them

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The machine model: VGA per-pixel rules, registers and modes, scan-out, interrupts, the BIOS
 // keyboard buffer, the clock with retraces and pacing, key scripts, settings, files, captures.
 #include <gtest/gtest.h>

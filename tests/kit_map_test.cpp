@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Missions as Tiled maps: `tcdata map export` then `import` gives every mission file back byte for
 // byte (the free set's and hostile ones the check accepts), Tiled itself saves the map unchanged,
 // Tiled's tmxrasterizer draws the map the game pre-renders (its own loader, in display memory),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The data kit leaves what it does not build: a player's "best" in OUT, the files of sources left
 // out, and the whole of OUT when the build cannot finish; its PNG writers never remove or wait on
 // what stands where the picture was to go.

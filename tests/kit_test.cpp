@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The data kit: every writer's output reads back the same, Netpbm agrees on the picture format,
 // malformed files give messages and never crash, the script rules, the mission text compiler, and
 // `tcdata check`, `build`, `show` and `embed` run as a program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The layers as the sources include each other. Each folder is a layer and may include only the
 // layers below it (a header and its .cpp count as one unit), no units include each other in a
 // circle, and the libraries of SDL, libpng, toml++ and the browser are each included by the one

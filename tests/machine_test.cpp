@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The machine core on its own: this program links the machine library and nothing else of the
 // project, so the core stands without the game, the front-ends or the host process. It powers
 // the PC on, draws through the card's ports and display memory, runs the timer and the keyboard

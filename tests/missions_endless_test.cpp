@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The endless build: the playtest pilot of the data kit plays the hardest mission of the built
 // free data set, is hit, and never loses a ship from the count.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The data kit's playtest: its figures on small missions made here, the difficulty curve of the
 // built free data set, the set's par times and its demo.
 #include <gtest/gtest.h>

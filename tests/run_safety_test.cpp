@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole runs of the program where nothing may be lost: games ending together on one "best",
 // the signals that end a run from outside, links planted where "best" lives, outputs named like
 // the run's own files, and outputs that cannot be written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The run's state as one value: a state taken in the middle of each golden run and loaded in a
 // fresh process goes on exactly as the run did; every global of the game is in the registry
 // (and one left out is named); state files refuse what they cannot load and keep what they hold;

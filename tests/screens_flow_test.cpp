@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screens' loops driven in-process: frames are seen as pages the display shows (ScreenWatch),
 // and keys come from each test's script, which sets keyBits while the game's handler is not
 // installed (or pushes scan codes to the keyboard controller where the demo needs the BIOS).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screens in-process: the pause panel's boxes, the start settings from "cfg", the mission
 // titles, and the screens' loops driven through the machine.
 #include <gtest/gtest.h>

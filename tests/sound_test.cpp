@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The interval timer and speaker, the music on the timer tick, the sound effects and the audio
 // output, driven in-process on the virtual clock and measured on WAV recordings.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole-program behaviour of start-up and shutdown: the command line, missing data files, "best",
 // and headless runs with trace and key scripts.
 #include <gtest/gtest.h>

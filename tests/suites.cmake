@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Run after each build of a test program (tests/CMakeLists.txt): lists its GoogleTest suites and
 # writes one ctest entry for each, "AREA: SUITE", which runs that suite's tests.
 #   cmake -D TEST_EXECUTABLE=... -D AREA=... -D WORKING_DIRECTORY=... -D SUPPRESSIONS=... -D OUTPUT=...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every text the game draws has its glyphs in the free data set. The texts are collected from
 // the game's sources: every call of the text procedures and every assignment to the message
 // line. A call's text is resolved from its string literals, numbers, and the text tables it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Machine time as it is heard and seen: the game tune on the timer's tick grid in play, the
 // per-frame tones of the screens each lasting its frame, the first one included, and a frame's
 // tone in step with its picture; on the virtual clock (identical run to run) and the real one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's presentation and manners: the scaler's picture for each filter against pixel rules
 // computed here, the letterbox, the hand-over that drops unchanged pictures, the ship icon.
 #include <gtest/gtest.h>

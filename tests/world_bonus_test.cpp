@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Bonuses: flight, bounds, animation, the pick-up (visible ship or not), the four effects with
 // their sweeps, messages and timers, the bomb's flash, and the interrupt flag during an effect.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The endless build: rams and hits still free the object, explode on the ship and show the
 // message for the ships that stand, but the ship count never falls, over a whole busy mission too.
 #include <gtest/gtest.h>

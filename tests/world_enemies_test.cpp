@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Enemies: movement and bounds, animation, the ram, hits by the player's shots and the kill with
 // its bonus, the script reader with every op, turning, firing, sound handling of broken scripts,
 // and the drawing.

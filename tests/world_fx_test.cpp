@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Explosions (making them, their frame-by-frame life, their motion) and the starfield (the
 // emptiness test over all four planes, wrapping, the colour it leaves).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mission loader: every array from its place in the file, the cell records, the palette,
 // targetsLeft, the map image in display memory, the start values, and bad mission files.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole-program runs of a mission: the map scrolls, the ship flies and fires, a target falls and
 // the mission is won; a missing mission file stops the program naming it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The player's frame step: direction table, limits and resting values, firing, the view
 // position, the cell under a shot, one-cell and multi-cell targets, and what is drawn.
 #include <gtest/gtest.h>

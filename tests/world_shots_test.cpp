@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Enemy shots: flight over the scrolling map, bounds, animation, hits on the visible ship with
 // their messages, and the drawing as a one-colour silhouette.
 #include <gtest/gtest.h>

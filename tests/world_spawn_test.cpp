@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The spawning pass: which cells a pass covers and where it places them, the hangars with their
 // cooldown, the guns' direction shots and aimed shots, and map data outside the templates.
 #include <gtest/gtest.h>

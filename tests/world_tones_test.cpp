@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tones of the player's shots and of explosions, read back from the speaker's timer channel.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Sourced by tools/run-fuzz.sh and tools/fuzz-long.sh: the largest input each fuzz target gets (a
 # little more than the file its loader ever reads), its dictionary, and how a failed run is told and
 # shown.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A long fuzzing campaign over every target of a fuzz build (cmake -DTCGAME_FUZZ=ON with clang):
 # HOURS of wall time on JOBS cores. The loaders (the targets without _play) come first: each runs
 # until it has made GOAL executions (default 10 million) or the campaign's time is up, the slowest

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the Debian packages a role of the project needs. Every role includes `play`.
 #   play     build and run the game: compiler, CMake, SDL2, libpng, toml++, pugixml (make play)
 #   test     the test suites, the benchmark and the validators of what is installed

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Makes the golden runs again, on purpose: for each mission of the free data set the reference
 # pilot's play (tcdata playtest) becomes tests/golden/missionN.keys, and what the real program does with it (hash of
 # the whole trace, hashes of the pictures at four retraces) tests/golden/missionN.golden. Run it

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Makes a picture of every mission in play on both display paths, for data/README.md: the golden
 # run's keys of mission N (tests/golden/missionN.keys, the playtest pilot's play) are played into
 # the real game, started at mission N by a "cfg", once on the VGA path (tcgame v) and once on the

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Makes the README's screenshots with the capture setting: the title, a mission in play and the
 # final screen. The expert pilot of the data kit (tcdata playtest --pilot expert) plays mission 1
 # in the game's own code; its keys are played into the real game as a key script, in a game whose

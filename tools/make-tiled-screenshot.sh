@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Makes data/README.md's picture of a mission open in Tiled: the map data/missions/mapl1.tmx (its
 # tileset drawn by the build) in Tiled on a virtual X screen (Xvfb), a hangar selected so that the
 # properties show its script, captured with xwd and Netpbm.

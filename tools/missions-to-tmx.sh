@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Makes the free set's Tiled maps data/missions/mapl1.tmx .. mapl10.tmx afresh from the text
 # sources data/missions/mapl1.txt .. mapl10.txt (as make_missions.py writes them): the data set is
 # built from data/ without its maps, then each mission is exported with the tile names of

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Records the demo game: the expert pilot of the data kit plays mission 1 as the demo game
 # plays it, in the game's own code (tcdata playtest --demo writes the key byte of every frame),
 # and those keys, closed by an Esc byte that ends the demo, become data/demo.txt. The real program

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Runs every fuzz target of a fuzz build (cmake -DTCGAME_FUZZ=ON with clang) for SECONDS each
 # (default 60) over its seed corpus, made afresh from the build's data set (the inputs a run adds
 # are kept in BUILD_DIR/fuzz/corpus/<target> until the next run, which starts from the seeds again; X_play

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Writes the page's service worker for this build: cmake -DWEB_DIR=DIR -DTEMPLATE=tcgame-sw.js
 # -DFILES="a;b;..." -P service-worker.cmake. The cache's version is a hash of every file it keeps,
 # so a build that changes any of them gets a new worker and a new cache.

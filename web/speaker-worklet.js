@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The speaker on the page's audio thread: the samples the game sends (48000 Hz mono, in small
 // batches) wait in a queue that keeps the delay short and steady. Playing starts once a small
 // cushion has built up; a shortfall is padded with a fading hold of the last sample; a queue that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The web page around the game: one run of the game at a time (the module made by tcgame.js), its
 // picture on the canvas, the keyboard, touch controls and game controllers as the game's scan codes,
 // the speaker through an AudioWorklet, the player's own data files and settings, the page's layout

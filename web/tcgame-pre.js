@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs inside every instance of the game's module (one run of the game, started by the page in
 // tcgame-page.js, which passes itself as Module.tcgamePage). It prepares the run's files, the
 // timer that the game's waits yield to, and the trace device.

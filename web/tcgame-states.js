@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Save states in the page: the host's keys (F5 saves the selected slot, F9 loads it, 0 to 9 select
 // the quick slot or slot N, Backspace or a controller's left shoulder button held runs time
 // backwards), handed to the running game once a retrace (web/web_states.cpp). The slots themselves

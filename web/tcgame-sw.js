@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's service worker: keeps the page, its scripts, the game and its icons in a cache of this
 // build, so that a later visit starts the game with the network off. Each build has a cache of its
 // own, named by a hash of its files (the build writes VERSION and FILES in); the next build's

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The browser build: the machine, the game and the host process compiled with emcc, over the web
 # front-end (web/web_*.cpp beside the page) instead of SDL and libpng. The free data set's C++ source
 # comes from the native build's data kit (TCGAME_DATASET_CPP), the page's icons from its tcdata and

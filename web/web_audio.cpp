@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The browser build's audio device: the speaker's samples go to the page in small batches, and the
 // page's AudioWorklet (web/speaker-worklet.js) plays them from its own queue. Until the player's
 // first key or click lets the page start its audio, the page drops them.

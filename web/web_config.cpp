@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The browser build's settings: the environment only. The page is the browser's settings file: it
 // passes its picture filter and the TCGAME_* values of its address into the run's environment
 // (web/tcgame-page.js), and it maps the keyboard, its touch controls and controllers to the game's

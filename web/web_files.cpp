@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The browser build's files: the run's file system is emscripten's (web/tcgame-pre.js mounts the
 // player's files and the saved "best" from IndexedDB); this gives the page the names of the game's
 // data files and the file mode a desktop process starts with.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The browser build writes no PNG files: captures (TCGAME_CAPTURE) are a desktop feature, and the
 // page saves pictures of its canvas itself.
 #include "desktop/png_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The browser's side of save states (web/tcgame-states.js is the page's): the host's keys the page
 // takes (F5, F9, Backspace, 0 to 9, a controller's left shoulder button), handed to the host once a
 // retrace; the newest moment of play as a save-state file, which the page keeps when it is hidden

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The browser build's wall clock: every wait of machine time on the real clock is handed to the
 // page as a yield (Asyncify), so the page paints, takes keys and plays sound while the game
 // "sleeps", and the game's own loops stay as they are.

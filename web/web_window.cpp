@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The browser build's window: the page's canvas and input (web/tcgame-page.js) behind the same
 // interface as the SDL window. The page keeps the keys and game controllers as set 1 scan codes
 // (the window's mapping) until the run takes them at the next retrace.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Bonuses: each frame every live bonus drifts with its velocity and the scroll, leaves the screen
 // past its bounds, animates, is picked up when it touches the ship (visible or not), and is drawn
 // with its shadow. A pick-up holds the timer and keyboard interrupts off while its effect runs;

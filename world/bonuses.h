@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Bonuses: extra ship, invisibility, bomb and super gun; their flight, pick-up sweeps and effects.
 #pragma once
 #include <cstdint>

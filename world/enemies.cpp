@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Enemies: each frame every live enemy moves, turns while a turn is in force, leaves the screen
 // past its bounds, animates, may ram the visible ship, is tested against the player's shots
 // (dying with four explosions and one bonus), reads its script, and is drawn with its shadow.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Enemy behaviour and collisions: movement, turning, scripts, animation, the ram, hits by the
 // player's shots, kills with their bonus drop, and drawing.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Enemy shots: each frame every live shot moves with its velocity and the scroll, leaves the
 // screen past its bounds, animates, may hit the visible ship, and is drawn as a silhouette in
 // colour 7 over a colour-0 shadow. Also the two shot makers shared by the map guns and the fire op.

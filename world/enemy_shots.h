@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Enemy shots: flight, animation, leaving the screen and hitting the player; and the makers of
 // shots that the map's guns and the enemies' fire ops share: a fan of shots by a bit set of
 // directions, and the shot aimed at the player.

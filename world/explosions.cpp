@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Explosions: made from template 0 into the explosion table (its spare slot when all ten are
 // busy), then each frame a tone, the sprite before the move, the move and the sprite step.
 #include "world/explosions.h"

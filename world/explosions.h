@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Explosions and the spawn helpers that make them: an explosion is a kind-0 object that lives ten
 // frames, sounds a falling tone, shows sprites 30, 31, 32, 33 and drifts with its velocity.
 #pragma once

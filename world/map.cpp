@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mission loader: reads "mapl" + n into the map arrays and the cell records, loads the
 // mission's palette, counts the ground targets, draws the whole map once into display memory and
 // gives the player and the shot state their start values.

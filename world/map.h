@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mission file and its map: the per-cell arrays (cells 1..320), the cell records with the
 // enemies' scripts, the mission palette, targetsLeft, the map image pre-rendered into display
 // memory from offset 20000 (row r at 20000 + 1280 r), and the player's start values.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pieces that the moving objects share.
 #include "world/objects.h"
 

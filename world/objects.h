@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The small pieces that enemies, enemy shots, bonuses and spawning share: making an object in its
 // table, the box overlap, the animation step and the loss of a ship (which the endless build
 // never counts).

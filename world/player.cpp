@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The player's frame step: direction keys to velocity, limits, the move and the scroll, the ship
 // with its shadow, firing, the view position, and the player's shots against the map's ground
 // targets (one-cell and multi-cell), with wrecks drawn into the map image.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Player control and scrolling: the ship's direction table and limits, the view position
 // (scrollOffset, mapY, mapTopGap), firing, and the player's shots against the map's targets:
 // hit points lowered, wreck blocks drawn into the map image, targetsLeft counted down,

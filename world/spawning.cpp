@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The spawning pass: 61 cells from the row at the top of the view downwards. Each covered cell
 // counts down its cooldown; an active cell acting on this pass releases its enemy (when its
 // cooldown is over) and, while its ground target stands, fires its direction and aimed shots.

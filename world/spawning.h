@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Enemy spawning from the map: each pass over the cells in view releases enemies from hangars
 // and fires the guns of standing ground targets (direction shots and aimed shots).
 #pragma once

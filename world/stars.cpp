@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The starfield: the emptiness test reads the star's display byte in each plane through the
 // graphics controller's read map select; a star is drawn only where all eight pixels are colour 0.
 #include "world/stars.h"

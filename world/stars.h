@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The starfield: twenty stars drawn as silhouettes of the last ships sprite in colour 7, only
 // where the background byte under a star's left column is empty (colour 0) in all four planes,
 // then wrapped from one edge of the play area to the other (above 3 to 149, below 149 to 3).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Game state, object tables, templates, the free-slot search, sign and the random generator.
 #include "world/state.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Game state and object records: the packed GameObject, the object tables with their active flags
 // and spare slots, the 23 kind templates, findFreeSlot, sign, the one random generator and the
 // game-state variables shared by the world. Tables are one-based: slot 0 exists but is never used.

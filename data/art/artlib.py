@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Small pixel-art toolkit shared by the generators of the free data set.
 
 Images hold colour INDICES (0..15 game colours, 16 = transparent).  The

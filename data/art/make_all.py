@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Regenerates every art file of the free data set (needs python3-pil).
 
     /usr/bin/python3 data/art/make_all.py

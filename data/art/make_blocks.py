@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Draws data/sprites/blocks.png + blocks.txt: terrain tiles, ground targets,
 the big letters and digits, the wreck block and the spare block.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Draws data/font/vantr.png: the game's 8 x 8 font, printable ASCII 32..126, with arrows in
 place of the braces.
 

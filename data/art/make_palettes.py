@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Writes data/palettes/mission1.txt .. mission10.txt from the colour roles
 and mission themes in artlib.py."""
 

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Draws the 320 x 200 pictures: intro.png (256 colours), intro16.png (the
 same scene in the EGA title colours), back.png (status panel, lines
 150..199) and final.png (final screen with its own 16 colours).

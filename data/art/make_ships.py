@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Draws data/sprites/ships.png + ships.txt: the player's craft, shots,
 enemies, bonuses, explosions and the star."""
 

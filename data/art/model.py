@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """A tiny top-down renderer: craft are built from shaded parts in their own
 frame (u across, v along the nose, nose at -v) and drawn at any heading, so
 every heading keeps the same top-left light."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The multi-cell ground targets of the free data set: each design's size and the block names
 of its cells, and which designs suit each mission's theme.  data/missions/make_missions.py
 reads this table; make_blocks.py draws the blocks it names.

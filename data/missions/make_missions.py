@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Writes data/missions/mapl1.txt .. mapl10.txt, the ten missions of the free data set.
 
 Each mission is made of three things:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A unit of the game as a developer might add it: a global that decides what the game does next
 // but that nobody listed in the run-state registry. tests/run_state_test.cpp shows that the
 // registry check names it.

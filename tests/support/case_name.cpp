@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Case names for parameterised tests.
 #include "tests/support/case_name.h"
 

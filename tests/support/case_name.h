@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Names of the cases of parameterised tests, as GoogleTest and ctest show them: what the case is,
 // not its index or a dump of its bytes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Helpers for the graphics tests.
 #include "tests/support/gfx_fixture.h"
 

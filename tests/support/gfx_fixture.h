@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Helpers for the graphics tests: a planar display to draw on, pixel access straight to the
 // planes, sprite records and sprite bank files made from a pixel rule, a reference model of the
 // blitters' per-pixel effect, and a temporary current directory for data files.

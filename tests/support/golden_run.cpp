@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Golden runs: their files, and the real program's run with their key script.
 #include "tests/support/golden_run.h"
 

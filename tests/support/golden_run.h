@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Golden runs: for each mission of the free data set a recorded play (a key script made from the
 // playtest pilot's keys, tests/golden/missionN.keys) and what the real program did with it
 // (tests/golden/missionN.golden: the retrace it stops at, a hash of its whole trace, and hashes of

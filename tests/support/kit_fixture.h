@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fixtures of the data kit's tests, made by code: a temporary directory, a complete and sound
 // data set built with the kit's writers, the sources of a small data set, and running programs.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The in-process machine for tests.
 #include "tests/support/machine_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A machine for in-process tests: headless, virtual time at 0, no side files, BIOS vectors,
 // interrupts enabled and mode 0Dh, plus small helpers to look at display memory.
 #pragma once

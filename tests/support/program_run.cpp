@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole-program runs and small data fixtures for tests.
 #include "tests/support/program_run.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole-program runs for tests: start the real binary in a directory with an environment and
 // arguments, collect its exit code and output; temporary directories and small data fixtures.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A small, complete data set for the screens' tests.
 #include "tests/support/screens_data.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A small, complete data set for the screens' tests, made by code: the start-up files, the title
 // pictures of both paths, the backdrop, the final picture, ten mission files and "cfg".
 #pragma once

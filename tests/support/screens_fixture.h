@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Helpers for the screens' tests: a planar page to draw on, pixel access to display memory, a
 // temporary current directory with small data files, and counts of shown pages.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Sound test runs and WAV readers.
 #include "tests/support/sound_fixture.h"
 

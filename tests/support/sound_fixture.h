@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // In-process sound runs: a fresh machine (time 0) with the interval timer, speaker and music state
 // at their start, optionally recorded
 // to a WAV file through TCGAME_AUDIO=wav:FILE, and readers for what a recording holds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Test support for the mission map, the player, explosions and the starfield.
 #include "tests/support/world1_fixture.h"
 

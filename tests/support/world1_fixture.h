@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Test support for the mission map, the player, explosions and the starfield: a clean game state
 // on the planar display, sprite banks made in memory (solid blocks of known colours), mission
 // files made by code, a temporary current directory, and pixel access to display memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // In-process fixture for the world's spawning, enemies, enemy shots and bonuses.
 #include "tests/support/world2_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // In-process fixture for the world's spawning, enemies, enemy shots and bonuses: a clean game
 // state with the templates, empty tables and map, the player at its start values in mid-map, a
 // small ships bank so that drawing is real, and helpers to place objects, write scripts, read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the page tests and the page's CPU bench share: their checks and failures, the system's
 // Chromium and its flags, a local web server for the page, waits on the page (which tell what the
 // page was doing when they time out), key presses and trace fields, and the end of a test.

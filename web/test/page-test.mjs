@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page test of the browser build: serves build-web/ on localhost, drives the system's Chromium
 // headless through playwright-core and checks the page as a player meets it: the title picture
 // (pixel for pixel against the desktop build's capture of the same retrace), a key that starts a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The README's pictures of the page on a phone (touch, 844 x 390 and 390 x 844, twice the pixels),
 // in play: node phone-screenshots.mjs WEB_DIR OUT_DIR (run from build-emcc/web-test/, where
 // make web-test installs playwright-core).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reads the PNG files the desktop build captures (8-bit RGB or RGBA, not interlaced) into RGB
 // bytes, with node's own zlib: the page test's picture oracle needs nothing else.
 import { readFileSync } from 'node:fs';

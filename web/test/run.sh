@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # make web-test: the page test and the save-states test in headless Chromium; make web-bench: the
 # page's CPU cost (bench/web-cpu.mjs). Installs playwright-core (pinned in package-lock.json) from the
 # npm registry into build-emcc/web-test once; it downloads no browser.

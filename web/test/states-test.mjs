@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page test of save states in the browser build (web/tcgame-states.js): in headless Chromium,
 // a slot saved with F5 (which must not reload the page) survives a reload and loads with F9;
 // Backspace held rewinds; and a page hidden in the middle of a mission, reloaded, goes on after
