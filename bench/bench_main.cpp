@@ -6,9 +6,11 @@
 //    RGB pixels written with memcpy/memset), and the ratio full frame / floor;
 //  - the blitters, the window copy and the scan-out alone (Google Benchmark);
 //  - presenting one frame at 960 x 720 and 1920 x 1080 beside the memcpy of that many pixels;
-//  - the run's state: taking it every frame, loading it, rewind's bytes per frame and for 60 s,
-//    a quick save and load with their files;
-//  - start-up to the first presented picture, and peak resident memory, of the real program.
+//  - the run's state: taking it every frame against the whole headless frame (both as means over
+//    4200 frames of mission 1), loading it, rewind's cost, bytes per frame and for 60 s, a quick
+//    save and load with their files;
+//  - start-up to the first presented picture, peak resident memory, and the CPU time of a frame
+//    of mission 1, of the real program headless.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -102,14 +104,25 @@ void measureFullFrame() {
 
 double median(const std::vector<double>& v) { return percentile(v, 0.5); }
 
-// The run's state: taking it at every frame (against the frame's own time), loading it, the
-// rewind history's bytes per frame and for 60 s, and a quick save and load with their files.
+double mean(const std::vector<double>& v) {
+  double sum = 0;
+  for (double x : v) sum += x;
+  return sum / static_cast<double>(v.size());
+}
+
+// The run's state: taking it at every frame against the frame's own time, loading it, the rewind
+// history's bytes per frame and for 60 s, and a quick save and load with their files. The frame's
+// own time is the whole frame of the headless program as it plays: playFrame runs the game's
+// steps, its drawing and its sound, and showPage runs the machine on (timer ticks, retrace) to
+// the next frame, as TCGAME_VIDEO=none does (measureProgramFrame checks it against the program).
+// Frames and takes are figured as totals over the run divided by its frames.
 void measureRunState() {
-  startMission();
   constexpr int kFrames = 60 * 70;
   RewindHistory history(kRewindBudget);
   std::vector<uint8_t> state, over;
   std::vector<double> frameCosts, takeCosts, overCosts, pushCosts, loadCosts;
+  // A frame and the state taken after it, as a run that takes one every frame does.
+  startMission();
   for (int f = 0; f < kFrames; ++f) {
     if (targetsLeft == 0 || ships <= 0) startMission();
     keyBits = pilotKeys(f);
@@ -118,27 +131,39 @@ void measureRunState() {
     const auto t1 = Clock::now();
     takeRunStateOver(over);
     const auto t2 = Clock::now();
-    history.push(over);
-    const auto t3 = Clock::now();
-    takeRunState(state);
-    const auto t4 = Clock::now();
     frameCosts.push_back(micros(t1 - t0));
     overCosts.push_back(micros(t2 - t1));
-    pushCosts.push_back(micros(t3 - t2));
-    takeCosts.push_back(micros(t4 - t3));
+  }
+  // The same frames as rewind keeps them, and the whole state beside.
+  over.clear();
+  startMission();
+  for (int f = 0; f < kFrames; ++f) {
+    if (targetsLeft == 0 || ships <= 0) startMission();
+    keyBits = pilotKeys(f);
+    playFrame();
+    takeRunStateOver(over);
+    const auto t0 = Clock::now();
+    history.push(over);
+    const auto t1 = Clock::now();
+    takeRunState(state);
+    const auto t2 = Clock::now();
+    pushCosts.push_back(micros(t1 - t0));
+    takeCosts.push_back(micros(t2 - t1));
   }
   for (int i = 0; i < 200; ++i) {
     const auto t0 = Clock::now();
     loadRunState(state);
     loadCosts.push_back(micros(Clock::now() - t0));
   }
-  const double frame = median(frameCosts), take = median(takeCosts), takeOver = median(overCosts);
+  const double frame = mean(frameCosts), takeOver = mean(overCosts), push = mean(pushCosts);
   figures.push_back({"state: size", static_cast<double>(state.size()) / 1024.0, "KiB"});
-  figures.push_back({"state: take whole, median", take, "us"});
-  figures.push_back({"state: take at every frame (what changed since), median", takeOver, "us"});
+  figures.push_back({"state: take whole, median", median(takeCosts), "us"});
+  figures.push_back({"state: a frame of play headless, mean over 4200 frames", frame, "us"});
+  figures.push_back({"state: take at every frame (what changed since), mean", takeOver, "us"});
   figures.push_back({"state: take at every frame / the frame's own time (goal <= 10 %)", 100.0 * takeOver / frame, "%"});
   figures.push_back({"state: load (checked, then put back), median", median(loadCosts), "us"});
-  figures.push_back({"rewind: keep one frame (changes packed), median", median(pushCosts), "us"});
+  figures.push_back({"rewind: keep one frame (changes packed), mean", push, "us"});
+  figures.push_back({"rewind: take and keep at every frame / the frame's own time", 100.0 * (takeOver + push) / frame, "%"});
   figures.push_back({"rewind: bytes per frame, mean over 60 s",
                      static_cast<double>(history.bytes()) / static_cast<double>(history.frames()), "B"});
   figures.push_back({"rewind: 60 s of history at 70 frames a second (goal <= 64 MiB)",
@@ -246,18 +271,23 @@ class TableReporter : public benchmark::BenchmarkReporter {
 
 struct ProcessFigures {
   double seconds;
+  double cpuSeconds;  // user and system time of the process
   long maxRssKiB;
 };
 
-ProcessFigures runProgram(const char* stopAt) {
+std::string tmpDir() { return std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp"; }
+
+ProcessFigures runProgram(const char* stopAt, const std::string& keys = "") {
   const auto t0 = Clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
-    const std::string dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+    const std::string dir = tmpDir();
     if (chdir(dir.c_str()) != 0) _exit(127);
     setenv("TCGAME_VIDEO", "none", 1);
     setenv("TCGAME_AUDIO", "none", 1);
     setenv("TCGAME_STOP_AT", stopAt, 1);
+    setenv("TCGAME_CONFIG", "none", 1);
+    if (!keys.empty()) setenv("TCGAME_KEYS", keys.c_str(), 1);
     setenv("XDG_DATA_HOME", (dir + "/tcgame-bench-data").c_str(), 1);
     if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) _exit(127);
     execl(TCGAME_BINARY, TCGAME_BINARY, static_cast<char*>(nullptr));
@@ -266,7 +296,28 @@ ProcessFigures runProgram(const char* stopAt) {
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
-  return {std::chrono::duration<double>(Clock::now() - t0).count(), usage.ru_maxrss};
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return {std::chrono::duration<double>(Clock::now() - t0).count(), seconds(usage.ru_utime) + seconds(usage.ru_stime),
+          usage.ru_maxrss};
+}
+
+// A frame of the program itself, headless, in mission 1 (the mission starts at about retrace 576;
+// the ship fires from retrace 600 on): the CPU time of a run to retrace 3700 less that of a run to
+// retrace 700, over the 3000 frames between, the least of five pairs.
+void measureProgramFrame() {
+  const std::string keys = tmpDir() + "/tcgame-bench-keys.txt";
+  std::FILE* f = std::fopen(keys.c_str(), "w");
+  if (f == nullptr) return;
+  std::fputs("300 +enter\n305 -enter\n600 +space\n", f);
+  std::fclose(f);
+  std::vector<double> frames;
+  for (int i = 0; i < 5; ++i) {
+    const double shorter = runProgram("700", keys).cpuSeconds, longer = runProgram("3700", keys).cpuSeconds;
+    frames.push_back((longer - shorter) * 1e6 / 3000.0);
+  }
+  std::remove(keys.c_str());
+  figures.push_back({"a frame of the program, TCGAME_VIDEO=none, in mission 1 (least of 5)",
+                     *std::min_element(frames.begin(), frames.end()), "us"});
 }
 
 void measureProcesses() {
@@ -301,6 +352,7 @@ int main(int argc, char** argv) {
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   measureProcesses();
+  measureProgramFrame();
   std::FILE* out = fdopen(tableOutput, "w");
   std::fprintf(out, "\n%-68s %12s\n", "tcgame figures (one run, this machine)", "value");
   for (const Figure& f : figures) std::fprintf(out, "%-68s %9.2f %s\n", f.name.c_str(), f.value, f.unit.c_str());

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Best times in play: the input as "best", read by readBestTimes (over a snapshot of a game just
-// started up, made once per process), then the mission complete screen of a mission (which shows and may lower its best time, ended with Enter), and
+// started up with the built-in mission loaded, made once per process and mission), then the
+// mission complete screen of that mission (which shows and may lower its best time, ended with Enter), and
 // the times written back with writeBestTimes and read again unchanged. best_fuzz.cpp fuzzes the
 // reading and writing alone, much faster.
 #include <cstddef>
@@ -17,18 +18,20 @@ namespace {
 
 constexpr uint8_t kEnterMake = 0x1C;
 
-void startedUp(int) {}
+// Mission n loaded from the built-in set after start-up: the same for every input.
+void missionLoaded(int n) {
+  mission = static_cast<uint8_t>(n);
+  loadMission(mission);
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzStartMachine();
   fuzzWriteFile("best", data, size);
-  fuzzStartFromSnapshot(0, startedUp);  // reads "best" as start-up does
-  fuzzCheckBestTimesRead(data, size);
   FuzzStream stream(data, size);
-  mission = static_cast<uint8_t>(1 + stream.next() % 10);
-  loadMission(mission);
+  fuzzStartFromSnapshot(static_cast<int>(1 + stream.next() % 10), missionLoaded);  // reads "best" as start-up does
+  fuzzCheckBestTimesRead(data, size);
   missionTime = static_cast<uint16_t>(stream.next());
   const uint16_t before = bestTimes[mission];
   fuzzPressKeyIn(5, kEnterMake, 3);

@@ -17,7 +17,10 @@
 
 namespace {
 
-constexpr size_t kDemoFrames = 120;  // a small frame budget: 1.7 s of demo
+// A small frame budget: 0.6 s of demo. Every frame of a demo runs the same steps on the byte it
+// reads; over the same minute of fuzzing, 40 frames reach the edges 120 frames do but for a
+// handful (449 against 456) at two and a half times the executions.
+constexpr size_t kDemoFrames = 40;
 constexpr uint8_t kEndByte = 0x40;
 
 // What runDemo does before its first frame.

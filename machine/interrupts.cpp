@@ -97,6 +97,6 @@ void machineInterruptPoint() {
 // Taken only between the game's steps, never while held interrupts are being run.
 void interruptsVisitState(StateStream& s) {
   s.flag(interruptFlag);
-  for (bool& p : pending) s.flag(p);
+  s.flags(pending, sizeof pending);
   s.flag(anyPending);
 }

@@ -2,7 +2,7 @@
 // The state stream's byte moves.
 #include "machine/state_stream.h"
 
-void StateStream::raw(void* p, size_t n) {
+void StateStream::rawElsewise(void* p, size_t n) {
   if (!ok_) return;
   if (mode_ == Mode::kSaveOver) {
     if (at_ + n > out_->size()) {
@@ -51,7 +51,7 @@ void StateStream::end() {
   if (mode_ == Mode::kSaveOver && ok_) out_->resize(at_);
 }
 
-void StateStream::local(void* p, size_t n) {
+void StateStream::localElsewise(void* p, size_t n) {
   if (!ok_ || saves()) return raw(p, n);
   if (n > left_) {
     fail();
@@ -67,6 +67,19 @@ void StateStream::flag(bool& value) {
   local(&b, 1);
   if (b > 1) fail();
   if (ok_ && mode_ == Mode::kLoad) value = b == 1;
+}
+
+void StateStream::flags(bool* values, size_t n) {
+  static_assert(sizeof(bool) == 1, "a flag is one byte in the state and in memory");
+  if (!ok_) return;
+  if (saves()) return raw(values, n);  // a bool's byte is 0 or 1, as flag writes it
+  if (n > left_) return fail();
+  for (size_t i = 0; i < n; ++i)
+    if (in_[i] > 1) return fail();
+  if (mode_ == Mode::kLoad)
+    for (size_t i = 0; i < n; ++i) values[i] = in_[i] == 1;
+  in_ += n;
+  left_ -= n;
 }
 
 uint32_t StateStream::length(size_t n, uint32_t most) {

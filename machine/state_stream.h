@@ -41,7 +41,15 @@ class StateStream {
   void fail() { ok_ = false; }
 
   // Bytes copied as they lie in memory (integers and arrays of integers only).
-  void raw(void* p, size_t n);
+  void raw(void* p, size_t n) {
+    // Saving over, within what the buffer already holds: the step taken at every frame, inline.
+    if (mode_ == Mode::kSaveOver && ok_ && at_ + n <= out_->size()) {
+      std::memcpy(out_->data() + at_, p, n);
+      at_ += n;
+      return;
+    }
+    rawElsewise(p, n);
+  }
   // raw, but skipped when saving over and `unchanged` (the bytes are as the last save left them).
   void rawUnless(bool unchanged, void* p, size_t n);
   // `planes` planes of planeSize bytes at base, raw; saving over, only their blocks (2^blockShift
@@ -53,6 +61,8 @@ class StateStream {
     raw(&value, sizeof value);
   }
   void flag(bool& value);
+  // n flags in a row, as n calls of flag would take them (one byte each), in one move.
+  void flags(bool* values, size_t n);
   // A value below limit (an index, an enum); returns the value read (or written).
   template <typename T>
   T below(T& value, uint64_t limit) {
@@ -74,8 +84,14 @@ class StateStream {
   void text(std::string& s, uint32_t most);
 
  private:
+  // raw in every other case.
+  void rawElsewise(void* p, size_t n);
   // A value read into a local copy in every mode (raw copies into its target only when loading).
-  void local(void* p, size_t n);
+  void local(void* p, size_t n) {
+    if (mode_ == Mode::kSaveOver) return raw(p, n);
+    localElsewise(p, n);
+  }
+  void localElsewise(void* p, size_t n);
   StateStream(Mode mode, std::vector<uint8_t>* out, const uint8_t* in, size_t left)
       : mode_(mode), out_(out), in_(in), left_(left) {}
   Mode mode_;

@@ -6,7 +6,8 @@
 # shares the seeds of X). Fails when any target
 # crashes, leaks, hangs (an input running longer than its timeout) or reports a sanitizer finding;
 # the failing input is kept as BUILD_DIR/fuzz/artifacts/<target>-*. Prints per target the
-# executions and the seconds run.   Usage: tools/run-fuzz.sh BUILD_DIR [SECONDS]
+# executions, the seconds run, the executions a second (the play targets' goal: at least 2,000) and
+# the edges covered (libFuzzer's cov: figure).   Usage: tools/run-fuzz.sh BUILD_DIR [SECONDS]
 set -eu
 build=$(cd "${1:?usage: tools/run-fuzz.sh BUILD_DIR [SECONDS]}" && pwd)
 seconds=${2:-60}
@@ -29,7 +30,7 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 
 failed=""
-printf '%-14s %12s %9s  %s\n' target executions seconds result
+printf '%-14s %12s %9s %8s %6s  %s\n' target executions seconds "execs/s" cov result
 for t in $targets; do
   corpus="$build/fuzz/corpus/$t"
   log="$build/fuzz/logs/$t.log"
@@ -46,12 +47,14 @@ for t in $targets; do
   end=$(date +%s.%N)
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   took=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }')
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
   result=ok
   if fuzz_failed "$status" "$log"; then
     result="FAILED (exit $status, log $log)"
     failed="$failed $log"
   fi
-  printf '%-14s %12s %9s  %s\n' "$t" "${runs:-?}" "$took" "$result"
+  printf '%-14s %12s %9s %8s %6s  %s\n' "$t" "${runs:-?}" "$took" "${rate:-?}" "${cov:-?}" "$result"
 done
 
 if [ -n "$failed" ]; then
