@@ -126,6 +126,9 @@ struct FullScreenCase {
 
 class FullScreenOnBareX : public testing::TestWithParam<FullScreenCase> {};
 
+// How long the game may run: only Esc ends it (no stop retrace), so a lost Esc shows as a time-out.
+constexpr int kRunSeconds = 60;
+
 TEST_P(FullScreenOnBareX, CoversTheScreenWithThePictureAtItsAspectAndAltEnterLeavesIt) {
   for (const char* program : {"Xvfb", "xdotool", "import"})
     if (!installed(program)) GTEST_SKIP() << program << " is not installed (tools/install-deps.sh test)";
@@ -137,8 +140,8 @@ TEST_P(FullScreenOnBareX, CoversTheScreenWithThePictureAtItsAspectAndAltEnterLea
   std::thread run([&] {
     game = runProgram(TCGAME_BINARY, {},
                       {{"DISPLAY", display}, {"TCGAME_FULLSCREEN", "1"}, {"TCGAME_ASPECT", GetParam().aspect},
-                       {"TCGAME_AUDIO", "none"}, {"TCGAME_CONFIG", "none"}, {"TCGAME_STOP_AT", "3000"}},
-                      dir);
+                       {"TCGAME_AUDIO", "none"}, {"TCGAME_CONFIG", "none"}},
+                      dir, kRunSeconds);
   });
   const std::string window = onDisplay(display, "timeout 20 xdotool search --sync --name '^tcgame$'");
   const std::string id = window.substr(0, window.find('\n'));
@@ -174,6 +177,7 @@ TEST_P(FullScreenOnBareX, CoversTheScreenWithThePictureAtItsAspectAndAltEnterLea
   // Esc at the title ends the game; held a while, as the game reads the keys once a frame.
   onDisplay(display, "xdotool keydown Escape sleep 0.5 keyup Escape");
   run.join();
+  EXPECT_FALSE(game.timedOut) << "Esc did not end the game within " << kRunSeconds << " s";
   EXPECT_EQ(game.exitCode, 0) << game.err;
 }
 

@@ -296,6 +296,8 @@ TEST(Outputs, CaptureStopsAtTheFirstPictureThatCannotBeWritten) {
     }
     if (c.folder != full) {
       EXPECT_EQ(pictures, c.keptPictures);
+    } else {
+      EXPECT_GE(pictures, 1u) << "the pictures that fit are kept";
     }
     EXPECT_EQ(readBytes(dir + "/best"), std::vector<uint8_t>(20, 7)) << "best untouched";
     for (size_t k = 0; k < pictures; ++k) {

@@ -445,7 +445,7 @@ TEST(Rewind, AFullHistoryDropsItsOldestFrames) {
 
 // Holding the rewind key in a whole run: the trace shows the frames it arrives at, going back
 // faster the longer it is held, while the run's retrace count goes on; then play goes on.
-TEST(Rewind, AKeyScriptRewindsTheRunAndTheMissionRecordsNoBestTime) {
+TEST(Rewind, AKeyScriptRewindsTheRunAndPlayGoesOn) {
   const int mission = 1;
   const Golden golden = goldenOf(mission);
   std::string error;
@@ -518,47 +518,55 @@ std::string rewindAt(uint64_t n) {
 TEST(BestTimes, ALoadedOrRewoundMissionRecordsNoneAndSaysSoOnce) {
   const int mission = 1;
   const Golden golden = goldenOf(mission);
-  std::string error;
+  // Plays the golden keys with extraKeys up to stopAt: mission 1's time in "best" and the lines
+  // saying it records none.
+  struct Played {
+    uint16_t recorded = 0;
+    size_t said = 0;
+    bool complete = false;
+  };
+  auto play = [&](const std::string& extraKeys, uint64_t stopAt) {
+    TempDir dir;
+    const std::string xdg = dir.path + "/xdg", keys = dir.path + "/keys";
+    const std::string script = goldenKeysWith(mission, extraKeys);
+    writeBytes(keys, std::vector<uint8_t>(script.begin(), script.end()));
+    Golden run;
+    run.stopAt = stopAt;
+    std::string trace, err, error;
+    Played p;
+    EXPECT_TRUE(runGolden(mission, keys, run, error, nullptr, &trace, {{"XDG_DATA_HOME", xdg}}, &err)) << error;
+    const std::vector<uint8_t> best = readBytes(xdg + "/tcgame/best");
+    EXPECT_EQ(best.size(), 20u);
+    if (best.size() >= 2) p.recorded = static_cast<uint16_t>(best[0] | best[1] << 8);
+    p.said = count(err, "tcgame: no best time for mission 1: ");
+    p.complete = trace.find(" screen=complete ") != std::string::npos;
+    return p;
+  };
+  // The par time, as "best" holds it before the mission ends.
+  const uint16_t par = play("", 1000).recorded;
   struct Case {
     const char* what;
     std::string extraKeys;
     bool records;
   };
-  const Case cases[] = {{"before the end", "", true},
-                        {"untouched", "", true},
+  const Case cases[] = {{"untouched", "", true},
                         {"saved only", "1000 +f5\n1001 -f5\n", true},
                         {"loaded", "1000 +f5\n1000 +f9\n1001 -f5\n1001 -f9\n", false},
                         // late in the mission, while it is still being played
                         {"rewound", rewindAt(golden.stopAt - 151), false}};
-  uint16_t par = 0, untouched = 0;
+  uint16_t untouched = 0;
   for (const Case& c : cases) {
-    TempDir dir;
-    const std::string xdg = dir.path + "/xdg";
-    const std::string keys = dir.path + "/keys";
-    const std::string script = goldenKeysWith(mission, c.extraKeys);
-    writeBytes(keys, std::vector<uint8_t>(script.begin(), script.end()));
-    Golden run;
-    const bool beforeTheEnd = &c == &cases[0];
-    run.stopAt = beforeTheEnd ? 1000 : golden.stopAt + 2000;
-    std::string trace, err;
-    ASSERT_TRUE(runGolden(mission, keys, run, error, nullptr, &trace, {{"XDG_DATA_HOME", xdg}}, &err)) << error;
-    const std::vector<uint8_t> best = readBytes(xdg + "/tcgame/best");
-    ASSERT_EQ(best.size(), 20u) << c.what;
-    const uint16_t recorded = static_cast<uint16_t>(best[0] | best[1] << 8);
-    const size_t said = count(err, "tcgame: no best time for mission 1: ");
-    if (beforeTheEnd) {
-      par = recorded;
-      continue;
-    }
-    ASSERT_NE(trace.find(" screen=complete "), std::string::npos) << c.what;
-    EXPECT_EQ(said, c.records ? 0u : 1u) << c.what;
+    SCOPED_TRACE(c.what);
+    const Played p = play(c.extraKeys, golden.stopAt + 2000);
+    ASSERT_TRUE(p.complete);
+    EXPECT_EQ(p.said, c.records ? 0u : 1u);
     if (!c.records) {
-      EXPECT_EQ(recorded, par) << c.what;
+      EXPECT_EQ(p.recorded, par);
     } else if (untouched == 0) {
-      untouched = recorded;
+      untouched = p.recorded;
       EXPECT_LT(untouched, par) << "the golden play beats the par time";
     } else {
-      EXPECT_EQ(recorded, untouched) << c.what;
+      EXPECT_EQ(p.recorded, untouched);
     }
   }
 }
