@@ -190,13 +190,11 @@ bool isDataFileName(const std::string& name) {
 }
 
 // Where "best" lives: the current directory when it holds a data set, else the user's data
-// directory ($XDG_DATA_HOME/tcgame, which must be absolute, or ~/.local/share/tcgame).
+// directory (the current one when there is none).
 std::string bestDirectory() {
   if (!findInDirectory(".", kMarkerName).empty()) return ".";
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/tcgame";
-  const std::string home = homeDirectory();
-  return home.empty() ? "." : home + "/.local/share/tcgame";
+  const std::string data = hostUserDataDirectory();
+  return data.empty() ? "." : data;
 }
 
 std::string directoryOf(const std::string& path) {
@@ -537,6 +535,13 @@ std::string hostDataSetDescription() {
 }
 
 std::string hostBestDirectory() { return bestDirectory(); }
+
+std::string hostUserDataDirectory() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/tcgame";
+  const std::string home = homeDirectory();
+  return home.empty() ? "" : home + "/.local/share/tcgame";
+}
 
 std::string hostBestPath() {
   const std::string dir = bestDirectory();

@@ -26,6 +26,9 @@ std::string hostDataSetDescription();
 
 // Host side: the directory where "best" is read and written (see above), and its path there.
 std::string hostBestDirectory();
+// Host side: the user's data folder, $XDG_DATA_HOME/tcgame (when absolute) or
+// ~/.local/share/tcgame; "" when there is no home folder.
+std::string hostUserDataDirectory();
 std::string hostBestPath();
 // Host side: the entries of the current directory named like a data file of the game ("./NAME").
 std::vector<std::string> hostDataFilesHere();

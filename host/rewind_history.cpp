@@ -13,20 +13,22 @@
 
 namespace {
 
-// The runs packed after a 4-byte length of the unpacked runs; false when they could not be.
+// The runs packed after a 4-byte length of the unpacked runs; false when they could not be. The
+// packing goes through one buffer kept for it, so each frame's bytes are allocated once, at size.
 bool pack(const std::vector<uint8_t>& runs, std::vector<uint8_t>& packed) {
   const uint32_t rawSize = static_cast<uint32_t>(runs.size());
+  static std::vector<uint8_t> work;
 #ifdef TCGAME_REWIND_ZLIB
   uLongf packedSize = compressBound(runs.size());
-  packed.resize(packedSize + 4);
-  if (compress2(packed.data() + 4, &packedSize, runs.data(), runs.size(), 1) != Z_OK) return false;
-  packed.resize(packedSize + 4);
+  work.resize(packedSize + 4);
+  if (compress2(work.data() + 4, &packedSize, runs.data(), runs.size(), 1) != Z_OK) return false;
 #else
-  packed.resize(runs.size() + 4);
-  std::memcpy(packed.data() + 4, runs.data(), runs.size());
+  const size_t packedSize = runs.size();
+  work.resize(packedSize + 4);
+  std::memcpy(work.data() + 4, runs.data(), runs.size());
 #endif
-  std::memcpy(packed.data(), &rawSize, 4);
-  packed.shrink_to_fit();
+  std::memcpy(work.data(), &rawSize, 4);
+  packed.assign(work.begin(), work.begin() + static_cast<std::ptrdiff_t>(packedSize + 4));
   return true;
 }
 

@@ -84,12 +84,9 @@ uint64_t dataHash() {
 void writePicture(const std::string& path) {
   static uint32_t picture[320 * 200];
   vgaScanOut(picture);
-  std::string error;
-  const std::string temp = path + ".new";
-  if (!writePngFile(temp, picture, 320, 200, error) || std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    printErrorLine("tcgame: the picture of the state was not written: " + path);
-  }
+  std::string error;  // writePngFile writes beside the name and renames, so no partial picture stays
+  if (!writePngFile(path, picture, 320, 200, error))
+    printErrorLine("tcgame: the picture of the state was not written: " + path + " (" + error + ")");
 }
 
 void save(const RunMoment& moment) {
@@ -235,7 +232,8 @@ void saveStatesKey(HostKey key, bool down) {
 }
 
 bool saveStatesResumeFile(std::vector<uint8_t>& file) {
-  if (!inPlay() || stateNow.empty()) return false;
+  // stateNow holds the current moment only while rewind keeps history (else the last F5's).
+  if (!inPlay() || !history || stateNow.empty()) return false;
   file = writeStateFile({TCGAME_VERSION, dataHash(), momentMission, momentFrame, momentNextRetrace}, stateNow);
   return true;
 }
@@ -252,10 +250,8 @@ void saveStatesStart(bool rewind, const std::string& file) {
 }
 
 std::string saveStatesDirectory() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/tcgame/states";
-  const std::string home = hostHomeDirectory();
-  return (home.empty() ? std::string(".") : home + "/.local/share") + "/tcgame/states";
+  const std::string data = hostUserDataDirectory();
+  return (data.empty() ? std::string("./tcgame") : data) + "/states";
 }
 
 std::string saveStatePath(int slot) { return saveStatesDirectory() + "/" + slotName(slot) + ".tcstate"; }

@@ -298,7 +298,7 @@ int playtest(const std::string& dir, const std::vector<int>& missions, const Pla
   if (options.demoSeconds > 0) {
     // The demo: the first seed's play of the one mission, as the demo game plays it.
     const MissionReport r = playtestMission(list.front(), true, options.demoSeconds * kFramesPerSecond, first);
-    if (!keysPath.empty()) writeFile(keysPath, r.keys);
+    if (!keysPath.empty()) replaceFile(keysPath, r.keys);
     out << "demo of mission " << r.mission << ": " << r.frames << " frames\n";
     return 0;
   }
@@ -308,7 +308,7 @@ int playtest(const std::string& dir, const std::vector<int>& missions, const Pla
   printPlaytest(result, cfg, out);
   bool allWon = true;
   for (const MissionRuns& m : result.missions) allWon = allWon && m.won() == static_cast<int>(m.runs.size());
-  if (!keysPath.empty()) writeFile(keysPath, result.missions.front().runs.front().keys);
+  if (!keysPath.empty()) replaceFile(keysPath, result.missions.front().runs.front().keys);
   if (!parPath.empty()) {
     if (result.missions.size() != 10) throw Error("--par needs all ten missions");
     std::ostringstream text;
@@ -321,7 +321,7 @@ int playtest(const std::string& dir, const std::vector<int>& missions, const Pla
       text << parTime(m.median(timeOf)) << (m.mission == 10 ? "\n" : " ");
     }
     const std::string t = text.str();
-    writeFile(parPath, Bytes(t.begin(), t.end()));
+    replaceFile(parPath, Bytes(t.begin(), t.end()));
   }
   return allWon ? 0 : 1;
 }

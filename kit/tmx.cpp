@@ -718,9 +718,7 @@ int exportMissionMap(const std::string& missionFile, const std::string& outDir, 
   const std::string name = baseName(missionFile), image = name + "-blocks.png";
   if (mkdir(outDir.c_str(), 0777) != 0 && errno != EEXIST) throw Error(outDir + ": cannot create the folder");
   const std::string tmx = missionToTmx(m, count, names, image);
-  const std::string pngTmp = outDir + "/" + image + ".tcdata-new";
-  writeIndexedPng(pngTmp, tilesetImage(blocks, m.palette));
-  if (std::rename(pngTmp.c_str(), (outDir + "/" + image).c_str()) != 0) throw Error(outDir + "/" + image + ": cannot write");
+  writeIndexedPng(outDir + "/" + image, tilesetImage(blocks, m.palette));  // written whole, or not at all
   replaceFile(outDir + "/" + name + ".tmx", Bytes(tmx.begin(), tmx.end()));
   log << "tcdata map export: wrote " << outDir << "/" << name << ".tmx and " << image << "\n";
   return 0;

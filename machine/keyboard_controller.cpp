@@ -32,12 +32,19 @@ void keyboardControllerReset() {
 void keyboardControllerVisitState(StateStream& s) {
   constexpr uint32_t kMostWaiting = 1u << 16;
   const uint32_t n = s.length(waiting.size(), kMostWaiting);
-  std::deque<uint8_t> read;
-  for (uint32_t i = 0; i < n && s.ok(); ++i) {
-    uint8_t b = s.saves() ? waiting[i] : 0;
-    s.field(b);
-    read.push_back(b);
+  if (s.saves()) {  // every frame while rewind keeps history: no queue built for it
+    for (uint32_t i = 0; i < n && s.ok(); ++i) {
+      uint8_t b = waiting[i];
+      s.field(b);
+    }
+  } else {
+    std::deque<uint8_t> read;
+    for (uint32_t i = 0; i < n && s.ok(); ++i) {
+      uint8_t b = 0;
+      s.field(b);
+      read.push_back(b);
+    }
+    if (s.loads() && s.ok()) waiting = std::move(read);
   }
-  if (s.loads() && s.ok()) waiting = std::move(read);
   s.field(outputBuffer);
 }
