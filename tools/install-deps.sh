@@ -50,10 +50,15 @@ count=$(echo $missing | wc -w)
 lists_ready=yes
 apt-get -s install$missing >/dev/null 2>&1 || lists_ready=no
 if [ "$(id -u)" != 0 ]; then
-  echo "tcgame needs $count more Debian package(s). Install them as root or with sudo, then run this again:"
-  update=""
-  [ $lists_ready = yes ] || update="sudo apt-get update && "
-  echo "  ${update}sudo apt-get install -y --no-install-recommends$missing"
+  install="apt-get install -y --no-install-recommends$missing"
+  [ $lists_ready = yes ] || install="apt-get update && $install"
+  if command -v sudo >/dev/null 2>&1; then
+    echo "tcgame needs $count more Debian package(s). Install them with sudo, then run this again:"
+    echo "  sudo sh -c '$install'"
+  else  # a system without sudo: as root, through su
+    echo "tcgame needs $count more Debian package(s). Install them as root, then run this again:"
+    echo "  su -c '$install'"
+  fi
   exit 1
 fi
 
@@ -77,4 +82,6 @@ megabytes=$(apt-get -qq --print-uris install --no-install-recommends$missing 2>/
   awk "/^'/ { bytes += \$3 } END { printf \"%d\", bytes / 1000000 }")
 minutes=$(( (megabytes / 5 + total / 10 + 59) / 60 ))
 echo "Installing$missing: $total packages with what they need, $megabytes MB to download, about $minutes min"
-apt_get install --no-install-recommends$missing || failed install
+# Lists that are there but old name files the mirror no longer has: fetch them and try once more.
+apt_get install --no-install-recommends$missing ||
+  { apt_get update && apt_get install --no-install-recommends$missing; } || failed install
