@@ -396,6 +396,7 @@
   // A name a game key may be bound to: a named key or one character, and not the screenshot key.
   function bindableName(name) {
     if (typeof name !== 'string' || name.toLowerCase() === SCREENSHOT_KEY.toLowerCase()) return false;
+    if (window.tcgameStates && window.tcgameStates.keyNames.includes(name)) return false;  // the host's
     return NAMES_KNOWN.has(name.toLowerCase()) || [...name].length === 1;
   }
 
@@ -943,7 +944,6 @@
     input.holders.fill(0);
     heldKeys.clear();
     for (const release of touch.releases) release();
-    input.queue.length = 0;
     picture.first = null;
     picture.retrace = -1;
     picture.opened = null;
@@ -1262,7 +1262,7 @@
     get offlineReady() { return offline.ready; },
     get settings() { return JSON.parse(JSON.stringify(settings)); },
     get audio() {
-      return { running: audio.ready && !!audio.context && (audio.context.state === 'running' || audio.suspended),
+      return { running: audio.ready && !!audio.context && audio.context.state === 'running',
         suspended: audio.suspended, received: audio.received, worklet: audio.stats };
     },
     // The picture on the canvas now (at 320 x 200), and the retrace it belongs to.

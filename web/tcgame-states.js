@@ -43,36 +43,30 @@
 
   // --- Keys ------------------------------------------------------------------------------------
 
-  function forThePage(event) {
-    const t = event.target;
-    return t && (t.tagName === 'INPUT' || t.tagName === 'SELECT' || t.tagName === 'TEXTAREA');
-  }
-
   function queue(action, down) { states.queue.push(down ? action : action | 0x80); }
 
-  // Before the page's own key handler: the host's keys never reach the game (nor the browser,
-  // whose F5 would reload the page and Backspace go back).
+  // Asked by the page before the game about every key (not those typed into its panels): the
+  // host's keys never reach the game (nor the browser, whose F5 would reload the page and
+  // Backspace go back); true takes the key.
   function onKey(event) {
     const action = HOST_KEYS[event.code];
-    if (action === undefined || forThePage(event) || event.altKey || event.ctrlKey || event.metaKey) return;
-    event.preventDefault();
-    event.stopImmediatePropagation();
+    if (action === undefined || event.altKey || event.ctrlKey || event.metaKey) return false;
     const down = event.type === 'keydown';
-    if (down && event.repeat) return;
-    if (down === states.held.has(event.code)) return;
+    if (down && event.repeat) return true;
+    if (down === states.held.has(event.code)) return true;
     if (down) states.held.add(event.code);
     else states.held.delete(event.code);
     if (down && action >= 3) states.slot = action - 3;
     if (down && action === SAVE) keepPicture(states.slot);
     queue(action, down);
+    return true;
   }
-  window.addEventListener('keydown', onKey, true);
-  window.addEventListener('keyup', onKey, true);
   // Keys let go when the page loses the keyboard, as the page does with the game's.
-  window.addEventListener('blur', function () {
+  function releaseHeld() {
     for (const code of states.held) queue(HOST_KEYS[code], false);
     states.held.clear();
-  });
+  }
+  window.addEventListener('blur', releaseHeld);
 
   function pollPad() {
     const pads = navigator.getGamepads ? navigator.getGamepads() : [];
@@ -110,15 +104,20 @@
     } catch (e) {
       return;  // the run has ended
     }
-    if (!bytes) return;
+    if (!bytes) {  // not in play: an older moment kept before is no longer where the player is
+      remove(RESUME).catch(function () {});
+      return;
+    }
     states.kept += 1;
     put(RESUME, bytes).catch(function () {});
   }
-  document.addEventListener('visibilitychange', function () { if (document.hidden) keepResumeState(); });
-  window.addEventListener('pagehide', keepResumeState);
-
-  // The first run of the page: at once, or, with a resume state kept, after one key or tap.
+  // The first run of the page: at once, or, with a resume state kept, after one key or tap. The
+  // page is there now: its keys and its lifecycle take in the host's.
   function firstRun(startRun) {
+    window.tcgame.addKeyHandler(onKey);
+    window.tcgame.onLifecycle('hidden', releaseHeld);
+    window.tcgame.onLifecycle('hidden', keepResumeState);
+    window.tcgame.onLifecycle('leaving', keepResumeState);
     get(RESUME).then(function (bytes) {
       if (!bytes) { startRun(); return; }
       const note = document.createElement('div');
@@ -144,6 +143,8 @@
   window.tcgameStates = {
     firstRun: firstRun,
     takeHostKeys: takeHostKeys,
+    // The desktop's names of the host's keys, which no game key may take.
+    keyNames: ['F5', 'F9', 'Backspace', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9'],
     // Each run: its module, and before it starts, the resume state as its TCGAME_STATE.
     attach: function (module) { states.module = module; },
     prepareRun: function (FS, ENV) {

@@ -356,7 +356,8 @@ async function main() {
     check(shot === true, 'Fire makes a shot');
     check((await page.evaluate(() => window.keptDefault)).length === 0, 'the browser does nothing else with the game\'s keys');
     const audio = await page.evaluate(() => tcgame.audio);
-    check(audio.running && audio.received > 0, `the speaker reaches Web Audio (${JSON.stringify(audio)})`);
+    // A still speaker lets the page suspend the context; a suspended one was running.
+    check((audio.running || audio.suspended) && audio.received > 0, `the speaker reaches Web Audio (${JSON.stringify(audio)})`);
     const touchShown = [];
     for (const name of ['Steer', 'Fire', 'Pause', 'Menu']) if (await page.getByRole('button', { name, exact: true }).isVisible()) touchShown.push(name);
     check(touchShown.length === 0, `a desktop screen shows no touch controls (${touchShown.join(', ')})`);
