@@ -170,6 +170,8 @@ int MissionRuns::won() const {
   return static_cast<int>(std::count_if(runs.begin(), runs.end(), [](const MissionReport& r) { return r.won; }));
 }
 
+bool MissionRuns::wonByMedian() const { return 2 * won() > static_cast<int>(runs.size()); }
+
 const MissionReport& MissionRuns::medianRun() const {
   std::vector<const MissionReport*> order;
   for (const MissionReport& r : runs) order.push_back(&r);
@@ -239,7 +241,7 @@ void printPlaytest(const PlaytestResult& result, const std::array<int, 3>& cfg, 
     }
     if (m.mission >= cfg[0] && m.mission <= cfg[1]) {
       used += m.median(creditsOf);
-      allWon = allWon && 2 * m.won() > static_cast<int>(m.runs.size());
+      allWon = allWon && m.wonByMedian();
     }
   }
   out << "bonuses by kind: extra ship, invisibility, bomb, super gun (the median run's)\n";
@@ -316,7 +318,7 @@ int playtest(const std::string& dir, const std::vector<int>& missions, const Pla
             "# Written by tcdata playtest --par: the playtest pilot's median times rounded up to the next\n"
             "# ten above them, so that a good player can beat them.\n";
     for (const MissionRuns& m : result.missions) {
-      if (2 * m.won() <= static_cast<int>(m.runs.size()))
+      if (!m.wonByMedian())
         throw Error("--par needs every mission won by median; mission " + std::to_string(m.mission) + " is not");
       text << parTime(m.median(timeOf)) << (m.mission == 10 ? "\n" : " ");
     }

@@ -70,6 +70,7 @@ struct MissionRuns {
   int median(int (*figure)(const MissionReport&)) const;
   int worst(int (*figure)(const MissionReport&)) const;
   int won() const;  // runs won
+  bool wonByMedian() const;  // more than half the runs won
   const MissionReport& medianRun() const;  // the run whose ships lost are the median
 };
 

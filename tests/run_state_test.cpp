@@ -494,7 +494,9 @@ TEST(Rewind, IsSilent) {
   };
   const WavFile straight = recording(""), rewound = recording("2000 +backspace\n2140 -backspace\n");
   ASSERT_TRUE(straight.valid && rewound.valid);
-  const size_t from = 2010 * 48000 / 70, to = 2130 * 48000 / 70;
+  ASSERT_EQ(straight.sampleRate, rewound.sampleRate);
+  // Retraces 2010 to 2130 (the run's 70 a second) as samples of the recording.
+  const size_t from = 2010ull * rewound.sampleRate / 70, to = 2130ull * rewound.sampleRate / 70;
   ASSERT_GT(rewound.samples.size(), to);
   auto sounding = [&](const WavFile& w) {
     size_t n = 0;

@@ -68,8 +68,13 @@
   }
   window.addEventListener('blur', releaseHeld);
 
+  // Browsers list no controller before one has been used on the page: until then no poll.
+  let padsAnnounced = false;
+  window.addEventListener('gamepadconnected', function () { padsAnnounced = true; });
+
   function pollPad() {
-    const pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    if (!padsAnnounced || !navigator.getGamepads) return;
+    const pads = navigator.getGamepads();
     let held = false;
     for (const pad of pads) {
       if (pad && pad.mapping === 'standard' && pad.buttons[PAD_REWIND_BUTTON] && pad.buttons[PAD_REWIND_BUTTON].pressed) held = true;
