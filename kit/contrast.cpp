@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "flow/title.h"
+#include "kit/show.h"
 #include "world/state.h"
 
 namespace tcdata {
@@ -63,15 +64,8 @@ MissionColours missionColours(const Mission& mission, const SpriteBank& blocks, 
       count[0] += kCellPixels;  // no block: the cell stays colour 0
       continue;
     }
-    const Sprite& s = blocks.sprites[t];
-    long covered = 0;
-    for (size_t p = 0; p < s.mask.size(); ++p) {
-      const int x = static_cast<int>(p) % s.pixelWidth(), y = static_cast<int>(p) / s.pixelWidth();
-      if (x >= 32 || y >= 32 || !s.mask[p]) continue;
-      ++count[s.colour[p] & 15];
-      ++covered;
-    }
-    count[0] += kCellPixels - covered;
+    // The cell as the map shows it, with what the mask leaves uncovered.
+    for (const uint8_t colour : blockCell(blocks.sprites[t])) ++count[colour & 15];
   }
   const long all = static_cast<long>(kCells) * kCellPixels;
   for (int i = 0; i < 16; ++i)
