@@ -67,6 +67,11 @@ void writeFile(const std::string& path, const Bytes& data);  // throws Error
 // is written. Throws Error.
 void replaceFile(const std::string& path, const Bytes& data);
 
+// A path's folder ("." for a bare name, "/" for one in the root) and its last part, trailing
+// slashes aside.
+std::string parentOf(const std::string& path);
+std::string lastPartOf(const std::string& path);
+
 std::string hex2(unsigned v);
 
 }  // namespace tcdata

@@ -21,20 +21,6 @@ namespace {
 constexpr const char* kStagingMark = ".tcdata-";
 constexpr size_t kStagingRandomChars = 6;  // mkdtemp's XXXXXX
 
-std::string parentOf(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  const size_t slash = p.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : p.substr(0, slash);
-}
-
-std::string lastPartOf(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  return p.substr(p.rfind('/') + 1);
-}
-
 // The names of out's staging folders: "." + OUT's name + ".tcdata-" + six letters or digits.
 std::string stagingPrefix(const std::string& out) {
   std::string prefix = ".";

@@ -310,11 +310,6 @@ void describeBest(const std::array<uint16_t, 10>& best, std::ostream& out) {
 namespace tcdata {
 namespace {
 
-std::string directoryOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
 // The colours for the sprite bank `file`: the first mission's beside it, else defaultColours().
 std::array<Rgb, 16> spriteColours(const std::string& file) {
   const std::string map = besideFile(file, "mapl1");
@@ -327,7 +322,7 @@ std::array<Rgb, 16> spriteColours(const std::string& file) {
 
 std::string besideFile(const std::string& path, const std::string& name) {
   try {
-    const auto files = listDataFiles(directoryOf(path));
+    const auto files = listDataFiles(parentOf(path));
     auto it = files.find(name);
     return it == files.end() ? "" : it->second;
   } catch (const Error&) {

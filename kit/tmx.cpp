@@ -643,11 +643,6 @@ class TmxReader {
   std::map<int, pugi::xml_node> gunAt_;
 };
 
-std::string baseName(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 std::string missionToTmx(const Mission& mission, int blockCount, const std::map<int, std::string>& names,
@@ -715,7 +710,7 @@ int exportMissionMap(const std::string& missionFile, const std::string& outDir, 
       for (int k : indices) names.emplace(k, name);
     }
   }
-  const std::string name = baseName(missionFile), image = name + "-blocks.png";
+  const std::string name = lastPartOf(missionFile), image = name + "-blocks.png";
   if (mkdir(outDir.c_str(), 0777) != 0 && errno != EEXIST) throw Error(outDir + ": cannot create the folder");
   const std::string tmx = missionToTmx(m, count, names, image);
   writeIndexedPng(outDir + "/" + image, tilesetImage(blocks, m.palette));  // written whole, or not at all

@@ -301,6 +301,19 @@ TEST(KitDecoders, TitleTokensAndTagSearch) {
 
 // ------------------------------------------------------------------ malformed files
 
+TEST(KitPaths, FolderAndLastPartOfAPath) {
+  struct Case {
+    const char* path;
+    const char* parent;
+    const char* last;
+  };
+  for (const Case& c : {Case{"mapl1", ".", "mapl1"}, Case{"/mapl1", "/", "mapl1"}, Case{"data/mapl1", "data", "mapl1"},
+                        Case{"a/b/out/", "a/b", "out"}, Case{"/", "/", ""}, Case{"out//", ".", "out"}}) {
+    EXPECT_EQ(tcdata::parentOf(c.path), c.parent) << c.path;
+    EXPECT_EQ(tcdata::lastPartOf(c.path), c.last) << c.path;
+  }
+}
+
 TEST(KitMalformed, EveryTruncationOfEveryFileIsReportedWithoutACrash) {
   const FileSet set = kitfixture::soundDataSet();
   for (const auto& [name, full] : set) {
