@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzStartMachine();
   fuzzWriteFile("best", data, size);
   FuzzStream stream(data, size);
-  fuzzStartFromSnapshot(static_cast<int>(1 + stream.next() % 10), missionLoaded);  // reads "best" as start-up does
+  fuzzStartFromSnapshot(static_cast<int>(1 + stream.next() % 10), missionLoaded);
+  readBestTimes();  // as start-up does
   fuzzCheckBestTimesRead(data, size);
   missionTime = static_cast<uint16_t>(stream.next());
   const uint16_t before = bestTimes[mission];
