@@ -35,7 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzCheckBestTimesRead(data, size);
   missionTime = static_cast<uint16_t>(stream.next());
   const uint16_t before = bestTimes[mission];
-  fuzzPressKeyIn(5, kEnterMake, 3);
+  // Enter from the next retrace on: the screen draws its results (the best time among them) once,
+  // as in every later frame, and goes on to its fly-out.
+  fuzzPressKeyIn(1, kEnterMake, 3);
   missionCompleteScreen();
   fuzzCheck(bestTimes[mission - 1] <= before, "a best time is never raised");
   fuzzCheckBestTimesRoundTrip();
