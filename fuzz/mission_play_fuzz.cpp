@@ -25,6 +25,9 @@
 
 namespace {
 
+// A hundred frames: spawning visits the cells in view every ten frames, so fewer frames reach
+// fewer of the file's rows. Over the same minute of fuzzing, 40 frames reached fewer edges than
+// 100 (1673 against 1761) at 1.8 times the executions.
 constexpr int kFrames = 100;
 constexpr int kFramesPerKey = 6;
 constexpr uint8_t kEnterMake = 0x1C;
