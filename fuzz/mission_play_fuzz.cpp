@@ -45,9 +45,9 @@ void showMissionScreen(int key) {
   currentScreen = Screen::kPlay;
 }
 
-// Whether the file passes the data kit's mission rules. Asked only once targetsLeft is below 0
-// (until then the property holds whatever the answer): reading and checking it costs as much
-// as the game's load.
+// Whether the file passes the data kit's mission rules. Asked when targetsLeft is below 0 (until
+// then the property holds whatever the answer: reading and checking a file costs as much as the
+// game's load), and for one input in 8, so that the kit's reading of mission files stays fuzzed.
 bool passesMissionRules(const uint8_t* data, size_t size, const std::string& name) {
   tcdata::Issues issues;
   tcdata::checkMissionRules(tcdata::readMission(tcdata::Bytes(data, data + size), name, issues), name, issues);
@@ -66,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzWriteFile(name, data, size);
   loadMission(n);
   fuzzCheck(targetsLeft >= 0 && targetsLeft <= kMapCells, "targetsLeft counts cells");
+  if (fuzzOneIn(data, size, 8)) (void)passesMissionRules(data, size, name);
   FuzzStream stream(data, size);
   uint8_t keys = 0;
   for (int f = 0; f < kFrames && (ships > 0 || credits != 0) && targetsLeft != 0; ++f) {
