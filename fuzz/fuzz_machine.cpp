@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -95,6 +96,7 @@ namespace {
 struct Snapshot {
   std::vector<uint8_t> state;
   InterruptHandler vectors[2] = {};  // 8 and 9: the snapshot holds none (they are the program's)
+  uint16_t bestTimes[11] = {};       // kept by the run, not the state: as start-up read them
 };
 std::map<int, Snapshot> snapshots;
 
@@ -111,7 +113,7 @@ void fuzzStartFromSnapshot(int key, void (*prepare)(int key), bool ega) {
     sessionSetKeyScript({});
     hostSettings.egaAdapter = machineConfig.egaAdapter = ega;
     fuzzCheck(loadRunState(found->second.state) != ResumePoint::kNone, "a snapshot of this process loads");
-    readBestTimes();
+    std::memcpy(bestTimes, found->second.bestTimes, sizeof bestTimes);
     return;
   }
   fuzzResetGame(ega);
@@ -119,6 +121,7 @@ void fuzzStartFromSnapshot(int key, void (*prepare)(int key), bool ega) {
   Snapshot& s = snapshots[key];
   s.vectors[0] = getInterruptVector(8);
   s.vectors[1] = getInterruptVector(9);
+  std::memcpy(s.bestTimes, bestTimes, sizeof bestTimes);
   takeRunStateAt(ResumePoint::kPlayFrame, s.state);
 }
 

@@ -24,7 +24,8 @@ void fuzzStartGameOnce();
 // The play harnesses' start: the game as `prepare` left a fresh one (fuzzResetGame, then for
 // instance a mission loaded and its mission screen played), kept as a snapshot of the run's
 // state once per process and key; every later call with that key loads the snapshot (a few
-// microseconds) instead of starting up and playing the screens again. "best" is read again.
+// microseconds) instead of starting up and playing the screens again. The best times (which a
+// run keeps through a load) are put back as that start-up read them.
 void fuzzStartFromSnapshot(int key, void (*prepare)(int key), bool ega = false);
 // The snapshot of that key (fuzzStartFromSnapshot must have made it).
 const std::vector<uint8_t>& fuzzSnapshot(int key);

@@ -25,6 +25,9 @@
 
 namespace {
 
+// A hundred frames: spawning visits the cells in view every ten frames, so fewer frames reach
+// fewer of the file's rows. Over the same minute of fuzzing, 40 frames reached fewer edges than
+// 100 (1673 against 1761) at 1.8 times the executions.
 constexpr int kFrames = 100;
 constexpr int kFramesPerKey = 6;
 constexpr uint8_t kEnterMake = 0x1C;
@@ -42,6 +45,15 @@ void showMissionScreen(int key) {
   currentScreen = Screen::kPlay;
 }
 
+// Whether the file passes the data kit's mission rules. Asked when targetsLeft is below 0 (until
+// then the property holds whatever the answer: reading and checking a file costs as much as the
+// game's load), and for one input in 8, so that the kit's reading of mission files stays fuzzed.
+bool passesMissionRules(const uint8_t* data, size_t size, const std::string& name) {
+  tcdata::Issues issues;
+  tcdata::checkMissionRules(tcdata::readMission(tcdata::Bytes(data, data + size), name, issues), name, issues);
+  return !issues.hasErrors();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -54,16 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzWriteFile(name, data, size);
   loadMission(n);
   fuzzCheck(targetsLeft >= 0 && targetsLeft <= kMapCells, "targetsLeft counts cells");
-  tcdata::Issues issues;
-  tcdata::checkMissionRules(tcdata::readMission(tcdata::Bytes(data, data + size), name, issues), name, issues);
-  const bool sound = !issues.hasErrors();
+  if (fuzzOneIn(data, size, 8)) (void)passesMissionRules(data, size, name);
   FuzzStream stream(data, size);
   uint8_t keys = 0;
   for (int f = 0; f < kFrames && (ships > 0 || credits != 0) && targetsLeft != 0; ++f) {
     if (f % kFramesPerKey == 0) keys = static_cast<uint8_t>(stream.next() & kPlayKeys);
     keyBits = keys;
     playFrame();
-    if (sound) fuzzCheck(targetsLeft >= 0, "targetsLeft never drops below 0 in a sound mission");
+    if (targetsLeft < 0)
+      fuzzCheck(!passesMissionRules(data, size, name), "targetsLeft never drops below 0 in a sound mission");
   }
   if (targetsLeft == 0) {
     fuzzPressKeyIn(3, kEnterMake, 2);

@@ -17,14 +17,20 @@ int announcing = 0;  // announcements on the stack: an unsubscribe leaves a gap 
 
 // Calls the front-ends subscribed when the announcement began, without copying the list (samples
 // are announced many times a retrace).
+// A front-end may throw out of an announcement (a harness ending a run early): the count and the
+// gaps are still put right, so the list does not keep gaps for ever.
 template <typename Call>
 void announce(Call call) {
-  std::vector<MachineFrontEnd*>& list = subscribers();
-  ++announcing;
-  const size_t count = list.size();
+  struct Announcing {
+    std::vector<MachineFrontEnd*>& list;
+    explicit Announcing(std::vector<MachineFrontEnd*>& l) : list(l) { ++announcing; }
+    ~Announcing() {
+      if (--announcing == 0) list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+    }
+  } scope(subscribers());
+  const size_t count = scope.list.size();
   for (size_t i = 0; i < count; ++i)
-    if (list[i] != nullptr) call(list[i]);
-  if (--announcing == 0) list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+    if (scope.list[i] != nullptr) call(scope.list[i]);
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ class MachineFrontEnd {
   virtual void runMustEnd() {}
 };
 
-// A front-end subscribed twice is still called once; unsubscribe before it is destroyed.
+// A front-end subscribed twice is still called once; unsubscribe before it is destroyed. A
+// front-end may throw out of an announcement; the others are then not called for that one.
 void machineSubscribe(MachineFrontEnd* frontEnd);
 void machineUnsubscribe(MachineFrontEnd* frontEnd);
 
