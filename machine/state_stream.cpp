@@ -27,6 +27,34 @@ void StateStream::rawElsewise(void* p, size_t n) {
   left_ -= n;
 }
 
+namespace {
+
+// A copy of n bytes with the sizes of most integer globals moved inline.
+void copySpan(uint8_t* to, const void* from, size_t n) {
+  switch (n) {
+    case 1: std::memcpy(to, from, 1); return;
+    case 2: std::memcpy(to, from, 2); return;
+    case 4: std::memcpy(to, from, 4); return;
+    case 8: std::memcpy(to, from, 8); return;
+    default: std::memcpy(to, from, n);
+  }
+}
+
+}  // namespace
+
+void StateStream::rawSpans(const StateSpan* spans, size_t count, size_t bytes) {
+  if (mode_ == Mode::kSaveOver && ok_ && at_ + bytes <= out_->size()) {
+    uint8_t* to = out_->data() + at_;
+    for (size_t i = 0; i < count; ++i) {
+      copySpan(to, spans[i].address, spans[i].size);
+      to += spans[i].size;
+    }
+    at_ += bytes;
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) raw(spans[i].address, spans[i].size);
+}
+
 void StateStream::rawUnless(bool unchanged, void* p, size_t n) {
   if (!ok_) return;
   if (unchanged && skipping() && at_ + n <= out_->size()) {

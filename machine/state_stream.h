@@ -15,6 +15,12 @@
 
 static_assert(std::endian::native == std::endian::little, "states are stored as the machine holds them: little-endian");
 
+// Bytes that lie together in memory, one of a run of such that follow each other in a state.
+struct StateSpan {
+  void* address;
+  size_t size;
+};
+
 class StateStream {
  public:
   enum class Mode { kSave, kSaveOver, kCheck, kLoad };
@@ -50,6 +56,9 @@ class StateStream {
     }
     rawElsewise(p, n);
   }
+  // raw of each span in turn; `bytes` is their sum. Saving over, one bound check covers them all
+  // and the small ones move without a call.
+  void rawSpans(const StateSpan* spans, size_t count, size_t bytes);
   // raw, but skipped when saving over and `unchanged` (the bytes are as the last save left them).
   void rawUnless(bool unchanged, void* p, size_t n);
   // `planes` planes of planeSize bytes at base, raw; saving over, only their blocks (2^blockShift

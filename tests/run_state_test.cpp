@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -29,6 +30,7 @@
 #include "tests/support/golden_run.h"
 #include "tests/support/program_run.h"
 #include "tests/support/sound_fixture.h"
+#include "world/map.h"
 #include "world/state.h"
 
 namespace {
@@ -416,6 +418,37 @@ TEST(Rewind, SixtySecondsBackAndForwardAgainIsThePlayItself) {
   }
   installRunStateServices({noState, noState, noArrival});
   EXPECT_EQ(takenOverDiffer, 0u) << "after a load, too";
+  ASSERT_EQ(chdir(here), 0);
+}
+
+// A state taken over the last one skips the mission's per-cell arrays while nothing wrote them:
+// the frame a shot first hits a ground target, and a mission loaded between two takes, must
+// still reach it whole.
+TEST(Rewind, ATakeOverCarriesATargetHitAndAMissionLoad) {
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir((std::string(TCGAME_BUILD_DIR) + "/data/dataset").c_str()), 0);
+  ASSERT_EQ(tcdata::setUpGameInProcess(), "");
+  credits = 3;
+  tcdata::startMissionInProcess(2);
+  std::vector<uint8_t> over, whole;
+  takeRunStateOver(over);
+  bool hit = false;
+  for (int f = 0; f < 60 * 70 && !hit && targetsLeft != 0; ++f) {
+    int8_t before[sizeof mapTargetHp];
+    std::memcpy(before, mapTargetHp, sizeof before);
+    keyBits = weavingKeys(f);
+    playFrame();
+    hit = std::memcmp(before, mapTargetHp, sizeof before) != 0;
+    takeRunStateOver(over);
+    takeRunState(whole);
+    ASSERT_TRUE(over == whole) << "frame " << f;
+  }
+  EXPECT_TRUE(hit) << "the play hits a ground target";
+  loadMission(3);
+  takeRunStateOver(over);
+  takeRunState(whole);
+  EXPECT_TRUE(over == whole) << "after a mission load";
   ASSERT_EQ(chdir(here), 0);
 }
 
