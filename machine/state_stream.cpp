@@ -68,10 +68,25 @@ void StateStream::rawBlocks(uint8_t* base, size_t planeSize, int planes, const u
   if (!ok_) return;
   const size_t total = planeSize * static_cast<size_t>(planes);
   if (!skipping() || at_ + total > out_->size()) return raw(base, total);
-  const size_t block = size_t{1} << blockShift, blocks = planeSize >> blockShift;
-  for (int p = 0; p < planes; ++p)
-    for (size_t b = 0; b < blocks; ++b)
-      if (written[b]) std::memcpy(out_->data() + at_ + p * planeSize + b * block, base + p * planeSize + b * block, block);
+  const size_t blocks = planeSize >> blockShift;
+  uint8_t* to = out_->data() + at_;
+  // Each run of written blocks is one copy a plane; unwritten flags are passed over 8 at a time.
+  for (size_t b = 0; b < blocks;) {
+    uint64_t eight = 0;
+    if (b + 8 <= blocks && (std::memcpy(&eight, written + b, 8), eight == 0)) {
+      b += 8;
+      continue;
+    }
+    if (!written[b]) {
+      ++b;
+      continue;
+    }
+    size_t end = b + 1;
+    while (end < blocks && written[end]) ++end;
+    const size_t from = b << blockShift, bytes = (end - b) << blockShift;
+    for (int p = 0; p < planes; ++p) std::memcpy(to + p * planeSize + from, base + p * planeSize + from, bytes);
+    b = end;
+  }
   at_ += total;
 }
 
