@@ -3,6 +3,7 @@
 #include "machine/vga.h"
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 #include "machine/clock.h"
@@ -421,11 +422,10 @@ void vgaEndDrawing() {
   memo.valid = true;
 }
 
-// Saving over the last such save, only the blocks written since are copied.
-void vgaVisitState(StateStream& s) {
-  s.rawBlocks(&vga.planes[0][0], sizeof vga.planes[0], 4, vgaWrittenBlocks, kVgaWrittenBlockShift);
-  if (s.savesOver()) std::memset(vgaWrittenBlocks, 0, sizeof vgaWrittenBlocks);
-  if (s.loads()) vgaMarkAllWritten();
+namespace {
+
+// Every register after display memory, in the order the state keeps them (the order of VgaState).
+void visitRegisters(StateStream& s) {
   s.field(vga.latch);
   s.field(vga.mode);
   s.field(vga.seqIndex);
@@ -456,4 +456,16 @@ void vgaVisitState(StateStream& s) {
   s.field(vga.dacLatch);
   s.flag(vga.dacReading);
   s.field(vga.pelMask);
+}
+
+}  // namespace
+
+// Saving over the last such save, only the blocks written since are copied, and the registers,
+// which follow one another in VgaState as in the state, in one move.
+void vgaVisitState(StateStream& s) {
+  s.rawBlocks(&vga.planes[0][0], sizeof vga.planes[0], 4, vgaWrittenBlocks, kVgaWrittenBlockShift);
+  if (s.savesOver()) std::memset(vgaWrittenBlocks, 0, sizeof vgaWrittenBlocks);
+  if (s.loads()) vgaMarkAllWritten();
+  constexpr size_t kFirst = offsetof(VgaState, latch), kEnd = offsetof(VgaState, pelMask) + sizeof vga.pelMask;
+  s.packed(vga.latch, kEnd - kFirst, [&s] { visitRegisters(s); });
 }
