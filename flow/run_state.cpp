@@ -80,7 +80,7 @@ std::vector<GameGlobal> makeRegistry() {
       TCGAME_STATE(enemyShots), TCGAME_STATE(bonuses), TCGAME_STATE(explosions),
       TCGAME_KEEP("enemyActive", Keep::kView), TCGAME_KEEP("enemyShotActive", Keep::kView),
       TCGAME_KEEP("bonusActive", Keep::kView), TCGAME_KEEP("explosionActive", Keep::kView),
-      TCGAME_STATE(player), TCGAME_STATE(templates), TCGAME_STATE(randomSeed), TCGAME_STATE(mission),
+      TCGAME_STATE(player), TCGAME_COUNTED(templates, templateWrites), TCGAME_STATE(randomSeed), TCGAME_STATE(mission),
       TCGAME_STATE(lastMission), TCGAME_STATE(credits), TCGAME_STATE(ships), TCGAME_STATE(targetsLeft),
       TCGAME_STATE(missionTime), TCGAME_STATE(totalTime), TCGAME_STATE(lastKeys), TCGAME_STATE(shotFrame),
       TCGAME_STATE(fireDelay), TCGAME_STATE(shotPower), TCGAME_STATE(superGunTimer), TCGAME_STATE(invisTimer),
@@ -113,7 +113,7 @@ std::vector<GameGlobal> makeRegistry() {
       TCGAME_VISIT("pictureBuffer", visitPictureBuffer), TCGAME_STATE(shadowColour),
       // Bookkeeping of what the state copies.
       TCGAME_KEEP("workBufferWrites", Keep::kRun), TCGAME_KEEP("mapCellWrites", Keep::kRun),
-      TCGAME_KEEP("mapTargetWrites", Keep::kRun),
+      TCGAME_KEEP("mapTargetWrites", Keep::kRun), TCGAME_KEEP("templateWrites", Keep::kRun),
       TCGAME_KEEP("(anonymous namespace)::workBufferWritesTaken", Keep::kRun),
       TCGAME_KEEP("(anonymous namespace)::stateSteps()::steps", Keep::kRun),
       TCGAME_KEEP("blocksBank", Keep::kStartUp), TCGAME_KEEP("shipsBank", Keep::kStartUp),
