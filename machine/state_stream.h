@@ -71,14 +71,6 @@ class StateStream {
     static_assert(std::is_integral_v<T> || std::is_array_v<T>, "raw fields are integers or arrays of them");
     raw(&value, sizeof value);
   }
-  // Fields that lie in memory one after another, with no gap, in the order `each` visits them,
-  // from `first` for `bytes` bytes: saving over, one move copies them all; every other pass
-  // visits them one by one (so a whole save and a save over agree only while the layout holds).
-  template <typename Each>
-  void packed(void* first, size_t bytes, Each each) {
-    if (savesOver()) raw(first, bytes);
-    else each();
-  }
   void flag(bool& value) {
     if (room() > 0) {
       *cursor_++ = value ? 1 : 0;

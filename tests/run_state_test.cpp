@@ -20,6 +20,7 @@
 #include "flow/main_loop.h"
 #include "flow/run_state.h"
 #include "flow/trace.h"
+#include "gfx/palette.h"
 #include "gfx/pictures.h"
 #include "host/files.h"
 #include "host/rewind_history.h"
@@ -421,10 +422,10 @@ TEST(Rewind, SixtySecondsBackAndForwardAgainIsThePlayItself) {
   ASSERT_EQ(chdir(here), 0);
 }
 
-// A state taken over the last one skips the mission's per-cell arrays while nothing wrote them:
-// the frame a shot first hits a ground target, and a mission loaded between two takes, must
-// still reach it whole.
-TEST(Rewind, ATakeOverCarriesATargetHitAndAMissionLoad) {
+// A state taken over the last one skips what nothing wrote since (the mission's per-cell arrays,
+// the DAC): the frame a shot first hits a ground target, a colour set and a mission loaded
+// between two takes must still reach it whole.
+TEST(Rewind, ATakeOverCarriesWhatWasWrittenSinceTheLast) {
   char here[4096];
   ASSERT_NE(getcwd(here, sizeof here), nullptr);
   ASSERT_EQ(chdir((std::string(TCGAME_BUILD_DIR) + "/data/dataset").c_str()), 0);
@@ -445,10 +446,19 @@ TEST(Rewind, ATakeOverCarriesATargetHitAndAMissionLoad) {
     ASSERT_TRUE(over == whole) << "frame " << f;
   }
   EXPECT_TRUE(hit) << "the play hits a ground target";
-  loadMission(3);
-  takeRunStateOver(over);
-  takeRunState(whole);
-  EXPECT_TRUE(over == whole) << "after a mission load";
+  const struct {
+    const char* what;
+    void (*write)();
+  } kWrites[] = {
+      {"a colour of the DAC set", [] { setDacColour(5, 1, 2, 3); }},
+      {"a mission loaded", [] { loadMission(3); }},
+  };
+  for (const auto& w : kWrites) {
+    w.write();
+    takeRunStateOver(over);
+    takeRunState(whole);
+    EXPECT_TRUE(over == whole) << w.what;
+  }
   ASSERT_EQ(chdir(here), 0);
 }
 
