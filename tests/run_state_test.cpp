@@ -432,8 +432,9 @@ TEST(Rewind, ATakeOverCarriesWhatWasWrittenSinceTheLast) {
   ASSERT_EQ(tcdata::setUpGameInProcess(), "");
   credits = 3;
   tcdata::startMissionInProcess(2);
-  std::vector<uint8_t> over, whole;
-  takeRunStateOver(over);
+  // Taken over the one buffer every take over of this process writes, as the host has one.
+  std::vector<uint8_t> whole;
+  takeRunStateOver(takenOver);
   bool hit = false;
   for (int f = 0; f < 60 * 70 && !hit && targetsLeft != 0; ++f) {
     int8_t before[sizeof mapTargetHp];
@@ -441,9 +442,9 @@ TEST(Rewind, ATakeOverCarriesWhatWasWrittenSinceTheLast) {
     keyBits = weavingKeys(f);
     playFrame();
     hit = std::memcmp(before, mapTargetHp, sizeof before) != 0;
-    takeRunStateOver(over);
+    takeRunStateOver(takenOver);
     takeRunState(whole);
-    ASSERT_TRUE(over == whole) << "frame " << f;
+    ASSERT_TRUE(takenOver == whole) << "frame " << f;
   }
   EXPECT_TRUE(hit) << "the play hits a ground target";
   const struct {
@@ -455,9 +456,9 @@ TEST(Rewind, ATakeOverCarriesWhatWasWrittenSinceTheLast) {
   };
   for (const auto& w : kWrites) {
     w.write();
-    takeRunStateOver(over);
+    takeRunStateOver(takenOver);
     takeRunState(whole);
-    EXPECT_TRUE(over == whole) << w.what;
+    EXPECT_TRUE(takenOver == whole) << w.what;
   }
   ASSERT_EQ(chdir(here), 0);
 }
