@@ -7,7 +7,7 @@
 //  - the blitters, the window copy and the scan-out alone (Google Benchmark);
 //  - presenting one frame at 960 x 720 and 1920 x 1080 beside the memcpy of that many pixels;
 //  - the run's state: taking it every frame against the whole headless frame (both as means over
-//    4200 frames of mission 1), loading it, rewind's cost, bytes per frame and for 60 s, a quick
+//    4200 frames of mission 1) and the display memory that take copies, loading it, rewind's cost, bytes per frame and for 60 s, a quick
 //    save and load with their files;
 //  - start-up to the first presented picture, peak resident memory, and the CPU time of a frame
 //    of mission 1, of the real program headless.
@@ -134,13 +134,16 @@ void measureRunState() {
     frameCosts.push_back(micros(t1 - t0));
     overCosts.push_back(micros(t2 - t1));
   }
-  // The same frames as rewind keeps them, and the whole state beside.
+  // The same frames as rewind keeps them, and the whole state beside; and how much display
+  // memory each take over copies (the blocks written since the last).
   over.clear();
   startMission();
+  double displayCopied = 0;
   for (int f = 0; f < kFrames; ++f) {
     if (targetsLeft == 0 || ships <= 0) startMission();
     keyBits = pilotKeys(f);
     playFrame();
+    for (uint8_t written : vgaWrittenBlocks) displayCopied += written ? 4 << kVgaWrittenBlockShift : 0;
     takeRunStateOver(over);
     const auto t0 = Clock::now();
     history.push(over);
@@ -161,6 +164,7 @@ void measureRunState() {
   figures.push_back({"state: a frame of play headless, mean over 4200 frames", frame, "us"});
   figures.push_back({"state: take at every frame (what changed since), mean", takeOver, "us"});
   figures.push_back({"state: take at every frame / the frame's own time (goal <= 10 %)", 100.0 * takeOver / frame, "%"});
+  figures.push_back({"state: display memory a take at every frame copies, mean", displayCopied / kFrames / 1024.0, "KiB"});
   figures.push_back({"state: load (checked, then put back), median", median(loadCosts), "us"});
   figures.push_back({"rewind: keep one frame (changes packed), mean", push, "us"});
   figures.push_back({"rewind: take and keep at every frame / the frame's own time", 100.0 * (takeOver + push) / frame, "%"});

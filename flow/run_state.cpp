@@ -38,9 +38,10 @@ void* addressOf(T& x) {
   return const_cast<std::remove_cv_t<T>*>(&x);
 }
 
-#define TCGAME_STATE(x) GameGlobal{#x, Keep::kState, addressOf(x), sizeof(x), nullptr}
-#define TCGAME_KEEP(x, keep) GameGlobal{x, keep, nullptr, 0, nullptr}
-#define TCGAME_VISIT(x, visit) GameGlobal{x, Keep::kState, nullptr, 0, visit}
+#define TCGAME_STATE(x) GameGlobal{#x, Keep::kState, addressOf(x), sizeof(x), nullptr, nullptr}
+#define TCGAME_COUNTED(x, writes) GameGlobal{#x, Keep::kState, addressOf(x), sizeof(x), nullptr, &writes}
+#define TCGAME_KEEP(x, keep) GameGlobal{x, keep, nullptr, 0, nullptr, nullptr}
+#define TCGAME_VISIT(x, visit) GameGlobal{x, Keep::kState, nullptr, 0, visit, nullptr}
 
 void visitMsgText(StateStream& s) { s.text(msgText, kMessageLength); }
 void visitCurrentScreen(StateStream& s) { s.below(currentScreen, static_cast<uint64_t>(Screen::kFinal) + 1); }
@@ -49,13 +50,19 @@ void visitFirstFrame(StateStream& s) { s.flag(firstFrameOfMission); }
 void visitMomentPoint(StateStream& s) {
   if (s.below(momentPoint, static_cast<uint64_t>(ResumePoint::kPauseFrame) + 1) == ResumePoint::kNone) s.fail();
 }
+// Bytes whose writers count their writes: saving over the last such save, copied only when the
+// count moved since `taken` (its value at that save); a load writes them, so it counts too.
+void visitCounted(StateStream& s, uint32_t& writes, uint32_t taken, void* bytes, size_t size) {
+  s.rawUnless(taken == writes, bytes, size);
+  if (s.loads()) ++writes;
+}
+
 // What the two work buffers hold is state. They are made, zero-filled, when first used; a state
 // makes them at once, which is the same to the game. Saving over the last such save, they are
-// copied only when a file was read into them since; a load changes them.
+// copied only when a file was read into them since.
 uint32_t workBufferWritesTaken = ~0u;
 void visitWorkBuffer(StateStream& s, uint8_t* buffer, size_t size) {
-  s.rawUnless(workBufferWritesTaken == workBufferWrites, buffer, size);
-  if (s.loads()) ++workBufferWrites;
+  visitCounted(s, workBufferWrites, workBufferWritesTaken, buffer, size);
 }
 void visitFileBuffer(StateStream& s) {
   allocateFileBuffer();
@@ -73,7 +80,7 @@ std::vector<GameGlobal> makeRegistry() {
       TCGAME_STATE(enemyShots), TCGAME_STATE(bonuses), TCGAME_STATE(explosions),
       TCGAME_KEEP("enemyActive", Keep::kView), TCGAME_KEEP("enemyShotActive", Keep::kView),
       TCGAME_KEEP("bonusActive", Keep::kView), TCGAME_KEEP("explosionActive", Keep::kView),
-      TCGAME_STATE(player), TCGAME_STATE(templates), TCGAME_STATE(randomSeed), TCGAME_STATE(mission),
+      TCGAME_STATE(player), TCGAME_COUNTED(templates, templateWrites), TCGAME_STATE(randomSeed), TCGAME_STATE(mission),
       TCGAME_STATE(lastMission), TCGAME_STATE(credits), TCGAME_STATE(ships), TCGAME_STATE(targetsLeft),
       TCGAME_STATE(missionTime), TCGAME_STATE(totalTime), TCGAME_STATE(lastKeys), TCGAME_STATE(shotFrame),
       TCGAME_STATE(fireDelay), TCGAME_STATE(shotPower), TCGAME_STATE(superGunTimer), TCGAME_STATE(invisTimer),
@@ -85,9 +92,11 @@ std::vector<GameGlobal> makeRegistry() {
       // What happened in play, for the data kit and the trace: the run's own count.
       TCGAME_KEEP("playTally", Keep::kRun),
       // world/map.h, world/stars.h
-      TCGAME_STATE(mapTile), TCGAME_STATE(mapShotDirs), TCGAME_STATE(mapTargetHp), TCGAME_STATE(mapSpawnPeriod),
-      TCGAME_STATE(mapShotSpeed), TCGAME_STATE(mapAimed), TCGAME_STATE(mapShotKind), TCGAME_STATE(mapTargetLink),
-      TCGAME_STATE(cellRow), TCGAME_STATE(starX), TCGAME_STATE(starY),
+      TCGAME_COUNTED(mapTile, mapCellWrites), TCGAME_COUNTED(mapShotDirs, mapCellWrites),
+      TCGAME_COUNTED(mapTargetHp, mapTargetWrites), TCGAME_COUNTED(mapSpawnPeriod, mapCellWrites),
+      TCGAME_COUNTED(mapShotSpeed, mapCellWrites), TCGAME_COUNTED(mapAimed, mapCellWrites),
+      TCGAME_COUNTED(mapShotKind, mapCellWrites), TCGAME_COUNTED(mapTargetLink, mapTargetWrites),
+      TCGAME_COUNTED(cellRow, mapCellWrites), TCGAME_STATE(starX), TCGAME_STATE(starY),
       TCGAME_KEEP("praiseTexts", Keep::kConstant), TCGAME_KEEP("(anonymous namespace)::kHitMessages", Keep::kConstant),
       TCGAME_KEEP("(anonymous namespace)::kRamMessages", Keep::kConstant),
       // io/
@@ -103,8 +112,10 @@ std::vector<GameGlobal> makeRegistry() {
       TCGAME_VISIT("fileBuffer", visitFileBuffer), TCGAME_STATE(fileBufferLength),
       TCGAME_VISIT("pictureBuffer", visitPictureBuffer), TCGAME_STATE(shadowColour),
       // Bookkeeping of what the state copies.
-      TCGAME_KEEP("workBufferWrites", Keep::kRun),
+      TCGAME_KEEP("workBufferWrites", Keep::kRun), TCGAME_KEEP("mapCellWrites", Keep::kRun),
+      TCGAME_KEEP("mapTargetWrites", Keep::kRun), TCGAME_KEEP("templateWrites", Keep::kRun),
       TCGAME_KEEP("(anonymous namespace)::workBufferWritesTaken", Keep::kRun),
+      TCGAME_KEEP("(anonymous namespace)::stateSteps()::steps", Keep::kRun),
       TCGAME_KEEP("blocksBank", Keep::kStartUp), TCGAME_KEEP("shipsBank", Keep::kStartUp),
       TCGAME_KEEP("font", Keep::kStartUp), TCGAME_KEEP("(anonymous namespace)::shiftedBytes", Keep::kScratch),
       // flow/
@@ -124,6 +135,7 @@ std::vector<GameGlobal> makeRegistry() {
 }
 
 #undef TCGAME_STATE
+#undef TCGAME_COUNTED
 #undef TCGAME_KEEP
 #undef TCGAME_VISIT
 
@@ -142,13 +154,41 @@ uint64_t layoutHash() {
   return h;
 }
 
+// The registry's kState entries in order as the state visits them: each run of plain entries as
+// one step of spans, each visited or counted entry as a step of its own.
+struct StateStep {
+  std::vector<StateSpan> spans;
+  size_t bytes = 0;
+  const GameGlobal* global = nullptr;
+  uint32_t writesTaken = ~0u;  // counted: the count at the last save over
+};
+
+std::vector<StateStep>& stateSteps() {
+  static std::vector<StateStep> steps = [] {
+    std::vector<StateStep> made;
+    for (const GameGlobal& g : gameGlobals()) {
+      if (g.keep != Keep::kState) continue;
+      if (g.visit != nullptr || g.writes != nullptr) {
+        made.push_back({{}, 0, &g});
+        continue;
+      }
+      if (made.empty() || made.back().global != nullptr) made.emplace_back();
+      made.back().spans.push_back({g.address, g.size});
+      made.back().bytes += g.size;
+    }
+    return made;
+  }();
+  return steps;
+}
+
 void visitRunState(StateStream& s) {
   static const uint64_t layout = layoutHash();
   s.expect(layout);
-  for (const GameGlobal& g : gameGlobals()) {
-    if (g.keep != Keep::kState) continue;
-    if (g.visit != nullptr) g.visit(s);
-    else s.raw(g.address, g.size);
+  for (const StateStep& step : stateSteps()) {
+    const GameGlobal* g = step.global;
+    if (g == nullptr) s.rawSpans(step.spans.data(), step.spans.size(), step.bytes);
+    else if (g->visit != nullptr) g->visit(s);
+    else visitCounted(s, *g->writes, step.writesTaken, g->address, g->size);
   }
   machineVisitState(s);
 }
@@ -183,6 +223,8 @@ void takeRunStateOver(std::vector<uint8_t>& state) {
   visitRunState(s);
   s.end();
   workBufferWritesTaken = workBufferWrites;
+  for (StateStep& step : stateSteps())
+    if (step.global != nullptr && step.global->writes != nullptr) step.writesTaken = *step.global->writes;
 }
 
 void takeRunStateAt(ResumePoint where, std::vector<uint8_t>& state) {

@@ -30,6 +30,9 @@ struct GameGlobal {
   void* address;                     // kState: the bytes, copied as they lie (integers only)
   size_t size;
   void (*visit)(StateStream& stream);  // kState globals that are not plain integers
+  // kState bytes whose every writer counts its writes here: a state taken over the last one
+  // copies them only when the count moved since (nullptr: copied at every take).
+  uint32_t* writes;
 };
 
 const std::vector<GameGlobal>& gameGlobals();

@@ -3,6 +3,7 @@
 #include "machine/vga.h"
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 #include "machine/clock.h"
@@ -13,6 +14,11 @@
 VgaState vga;
 
 namespace {
+
+// Counts the writes to the DAC (and every mark of all display memory written), so that a state
+// taken over the last one copies its 768 bytes only when they may have changed.
+uint32_t dacWrites = 0;
+uint32_t dacWritesTaken = ~0u;
 
 // Register values a VGA BIOS loads for each mode: sequencer 0..4, graphics controller 0..8,
 // attribute 0..20, CRTC 0..24 and the miscellaneous output register.
@@ -63,6 +69,7 @@ constexpr uint8_t kSixteenColours[16][3] = {
 // The DAC of the 16-colour modes: 64 entries where bit 4 is intensity and bits 0-2 the colour,
 // so palette values 0..7 give the dark colours and 10h..17h the bright ones.
 void loadSixteenColourDac() {
+  ++dacWrites;
   std::memset(vga.dac, 0, sizeof vga.dac);
   for (int e = 0; e < 64; ++e) {
     const int colour = (e & 7) | ((e & 0x10) ? 8 : 0);
@@ -73,6 +80,7 @@ void loadSixteenColourDac() {
 // The 256-colour default: the sixteen colours, a grey ramp, nine rings of 24 hues (three
 // intensities, three saturations each), then eight black entries.
 void loadTwoFiftySixColourDac() {
+  ++dacWrites;
   std::memset(vga.dac, 0, sizeof vga.dac);
   for (int e = 0; e < 16; ++e) std::memcpy(vga.dac[e], kSixteenColours[e], 3);
   constexpr uint8_t kGreyRamp[16] = {0x00, 0x05, 0x08, 0x0B, 0x0E, 0x11, 0x14, 0x18,
@@ -173,6 +181,7 @@ void writeDacData(uint8_t value) {
   vga.dacLatch[vga.dacComponent] = value & 0x3F;
   if (++vga.dacComponent == 3) {
     std::memcpy(vga.dac[vga.dacWriteIndex], vga.dacLatch, 3);
+    ++dacWrites;
     vga.dacComponent = 0;
     ++vga.dacWriteIndex;
   }
@@ -282,7 +291,10 @@ void vgaMarkWrittenRange(uint16_t offset, uint32_t count) {
     vgaWrittenBlocks[b % kVgaWrittenBlocks] = 1;
 }
 
-void vgaMarkAllWritten() { std::memset(vgaWrittenBlocks, 1, sizeof vgaWrittenBlocks); }
+void vgaMarkAllWritten() {
+  std::memset(vgaWrittenBlocks, 1, sizeof vgaWrittenBlocks);
+  ++dacWrites;
+}
 
 void vgaSetMode(uint8_t mode) {
   const ModeTable* table = findMode(mode);
@@ -421,11 +433,10 @@ void vgaEndDrawing() {
   memo.valid = true;
 }
 
-// Saving over the last such save, only the blocks written since are copied.
-void vgaVisitState(StateStream& s) {
-  s.rawBlocks(&vga.planes[0][0], sizeof vga.planes[0], 4, vgaWrittenBlocks, kVgaWrittenBlockShift);
-  if (s.savesOver()) std::memset(vgaWrittenBlocks, 0, sizeof vgaWrittenBlocks);
-  if (s.loads()) vgaMarkAllWritten();
+namespace {
+
+// Every register after display memory, in the order the state keeps them (the order of VgaState).
+void visitRegisters(StateStream& s) {
   s.field(vga.latch);
   s.field(vga.mode);
   s.field(vga.seqIndex);
@@ -456,4 +467,21 @@ void vgaVisitState(StateStream& s) {
   s.field(vga.dacLatch);
   s.flag(vga.dacReading);
   s.field(vga.pelMask);
+}
+
+}  // namespace
+
+// Saving over the last such save, only the blocks written since are copied, and the registers,
+// which follow one another in VgaState as in the state, in two moves around the DAC, which is
+// copied only when written since. (The state's test that a save over equals a whole save holds
+// them to the same order.)
+void vgaVisitState(StateStream& s) {
+  s.rawBlocks(&vga.planes[0][0], sizeof vga.planes[0], 4, vgaWrittenBlocks, kVgaWrittenBlockShift);
+  if (s.loads()) vgaMarkAllWritten();
+  if (!s.savesOver()) return visitRegisters(s);
+  std::memset(vgaWrittenBlocks, 0, sizeof vgaWrittenBlocks);
+  s.raw(vga.latch, offsetof(VgaState, dac) - offsetof(VgaState, latch));
+  s.rawUnless(dacWritesTaken == dacWrites, vga.dac, sizeof vga.dac);
+  s.raw(&vga.dacWriteIndex, offsetof(VgaState, pelMask) + sizeof vga.pelMask - offsetof(VgaState, dacWriteIndex));
+  dacWritesTaken = dacWrites;
 }

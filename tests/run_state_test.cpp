@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -19,6 +20,7 @@
 #include "flow/main_loop.h"
 #include "flow/run_state.h"
 #include "flow/trace.h"
+#include "gfx/palette.h"
 #include "gfx/pictures.h"
 #include "host/files.h"
 #include "host/rewind_history.h"
@@ -29,6 +31,7 @@
 #include "tests/support/golden_run.h"
 #include "tests/support/program_run.h"
 #include "tests/support/sound_fixture.h"
+#include "world/map.h"
 #include "world/state.h"
 
 namespace {
@@ -372,15 +375,25 @@ const std::vector<uint8_t>* keepState(const RunMoment& moment) {
 const std::vector<uint8_t>* noState(const RunMoment&) { return nullptr; }
 void noArrival(const RunMoment&) {}
 
+// The game set up in this process, in the data set's folder, at the start of mission 2.
+class RewindInPlay : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(getcwd(here_, sizeof here_), nullptr);
+    ASSERT_EQ(chdir((std::string(TCGAME_BUILD_DIR) + "/data/dataset").c_str()), 0);
+    ASSERT_EQ(tcdata::setUpGameInProcess(), "");
+    credits = 3;
+    tcdata::startMissionInProcess(2);
+  }
+  void TearDown() override { EXPECT_EQ(chdir(here_), 0); }
+
+ private:
+  char here_[4096] = {};
+};
+
 // 60 s of play at 70 frames a second kept in the history, gone back to the first frame state by
 // state, then played forward again from there: the same states and the same trace.
-TEST(Rewind, SixtySecondsBackAndForwardAgainIsThePlayItself) {
-  char here[4096];
-  ASSERT_NE(getcwd(here, sizeof here), nullptr);
-  ASSERT_EQ(chdir((std::string(TCGAME_BUILD_DIR) + "/data/dataset").c_str()), 0);
-  ASSERT_EQ(tcdata::setUpGameInProcess(), "");
-  credits = 3;
-  tcdata::startMissionInProcess(2);
+TEST_F(RewindInPlay, SixtySecondsBackAndForwardAgainIsThePlayItself) {
   constexpr int kFrames = 60 * 70;
   installRunStateServices({keepState, noState, noArrival});
   offered.clear();
@@ -416,7 +429,40 @@ TEST(Rewind, SixtySecondsBackAndForwardAgainIsThePlayItself) {
   }
   installRunStateServices({noState, noState, noArrival});
   EXPECT_EQ(takenOverDiffer, 0u) << "after a load, too";
-  ASSERT_EQ(chdir(here), 0);
+}
+
+// A state taken over the last one skips what nothing wrote since (the mission's per-cell arrays,
+// the DAC): the frame a shot first hits a ground target, a colour set and a mission loaded
+// between two takes must still reach it whole.
+TEST_F(RewindInPlay, ATakeOverCarriesWhatWasWrittenSinceTheLast) {
+  // Taken over the one buffer every take over of this process writes, as the host has one.
+  std::vector<uint8_t> whole;
+  takeRunStateOver(takenOver);
+  bool hit = false;
+  for (int f = 0; f < 60 * 70 && !hit && targetsLeft != 0; ++f) {
+    int8_t before[sizeof mapTargetHp];
+    std::memcpy(before, mapTargetHp, sizeof before);
+    keyBits = weavingKeys(f);
+    playFrame();
+    hit = std::memcmp(before, mapTargetHp, sizeof before) != 0;
+    takeRunStateOver(takenOver);
+    takeRunState(whole);
+    ASSERT_TRUE(takenOver == whole) << "frame " << f;
+  }
+  EXPECT_TRUE(hit) << "the play hits a ground target";
+  const struct {
+    const char* what;
+    void (*write)();
+  } kWrites[] = {
+      {"a colour of the DAC set", [] { setDacColour(5, 1, 2, 3); }},
+      {"a mission loaded", [] { loadMission(3); }},
+  };
+  for (const auto& w : kWrites) {
+    w.write();
+    takeRunStateOver(takenOver);
+    takeRunState(whole);
+    EXPECT_TRUE(takenOver == whole) << w.what;
+  }
 }
 
 // The history drops its oldest frames to stay in its budget, and goes back through the rest.

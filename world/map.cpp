@@ -24,6 +24,8 @@ uint8_t mapAimed[kMapCells + 1];
 uint8_t mapShotKind[kMapCells + 1];
 uint16_t mapTargetLink[kMapCells + 1];
 uint8_t cellRow[kMapCells + 1][kCellRowBytes];
+uint32_t mapCellWrites;
+uint32_t mapTargetWrites;
 
 namespace {
 
@@ -39,6 +41,8 @@ constexpr int kRecordBytes = 2 + kMapRecordScriptBytes;
 
 // The eight per-cell arrays, in file order.
 void readCellArrays(GameFile& file) {
+  ++mapCellWrites;
+  ++mapTargetWrites;
   readFile(file, &mapTile[1], kMapCells);
   readFile(file, &mapShotDirs[1], kMapCells);
   readFile(file, &mapTargetHp[1], kMapCells);
@@ -55,6 +59,7 @@ void readCellArrays(GameFile& file) {
 // The cell records after the palette. A later record for a cell replaces an earlier one; a
 // record naming no cell of the map, or cut short by the end of the file, is skipped.
 void readCellRecords(GameFile& file) {
+  ++mapCellWrites;
   std::memset(cellRow, 0, sizeof cellRow);
   seekFile(file, kCellRecordsOffset);
   while (!endOfFile(file)) {

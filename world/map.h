@@ -36,6 +36,11 @@ extern uint8_t mapAimed[kMapCells + 1];
 extern uint8_t mapShotKind[kMapCells + 1];
 extern uint16_t mapTargetLink[kMapCells + 1];
 extern uint8_t cellRow[kMapCells + 1][kCellRowBytes];
+// Count the writes to the per-cell arrays, so that a state taken over the last one copies them
+// only when they changed: mapTargetWrites counts those to mapTargetHp and mapTargetLink (play
+// writes them when a target is hit), mapCellWrites those to the others (only loadMission does).
+extern uint32_t mapCellWrites;
+extern uint32_t mapTargetWrites;
 
 // "mapl" followed by n in decimal, no leading zeros: mapl1 .. mapl10.
 std::string missionFileName(uint8_t n);

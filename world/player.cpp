@@ -140,11 +140,13 @@ void wreckLinkedCell(int n, int m) {
   if (n > kMapCells || mapTargetLink[n] != m) return;
   --targetsLeft;
   drawSprite(blocksBank, wreckBlock(), cellColumnX(n), 0);
+  ++mapTargetWrites;
   mapTargetHp[n] = 0;
   mapTargetLink[n] = 0;
 }
 
 void shootDownMultiCell(int m, const GameObject& shot) {
+  ++mapTargetWrites;
   mapTargetLink[m] = 0;
   setMessage(praiseTexts[random(kPraiseCount)], kPraiseFrames);
   const uint16_t savedPage = drawPage;
@@ -167,6 +169,7 @@ void shootDownMultiCell(int m, const GameObject& shot) {
 
 void hitMultiCell(int i, int m) {
   GameObject& shot = playerShots[i];
+  ++mapTargetWrites;
   mapTargetHp[m] = static_cast<int8_t>(mapTargetHp[m] - shotPower);
   spawnExplosion(shot.x, shot.y, 0);
   playerShotActive[i] = 0;
@@ -182,6 +185,7 @@ void hitOneCell(int i, int c) {
   spawnExplosion(shot.x, shot.y, 0);
   const uint16_t savedPage = drawPage;
   drawPage = mapRowOffset(c);
+  ++mapTargetWrites;
   mapTargetHp[c] = static_cast<int8_t>(mapTargetHp[c] - shotPower);
   playerShotActive[i] = 0;
   if (mapTargetHp[c] < 1) {

@@ -17,6 +17,7 @@ uint8_t (&explosionActive)[kExplosionSlots + 2] = explosions.active;
 
 GameObject player;
 GameObject templates[kTemplateKinds];
+uint32_t templateWrites;
 
 uint8_t mission;
 uint8_t lastMission;
@@ -82,6 +83,7 @@ constexpr KindValues kKinds[kTemplateKinds] = {
 }  // namespace
 
 void initTemplates() {
+  ++templateWrites;
   for (int k = 0; k < kTemplateKinds; ++k) {
     GameObject& t = templates[k];
     std::memset(&t, 0, sizeof t);

@@ -60,6 +60,9 @@ extern uint8_t (&explosionActive)[kExplosionSlots + 2];
 
 extern GameObject player;
 extern GameObject templates[kTemplateKinds];
+// Counts the writes to templates (only initTemplates writes them), so that a state taken over the
+// last one copies them only when they changed.
+extern uint32_t templateWrites;
 
 void initTemplates();
 
