@@ -71,7 +71,7 @@ std::string joined(const std::vector<std::string>& lines) {
 // --- The file --------------------------------------------------------------------------------
 
 TEST(ConfigFile, FirstRunWritesTheDefaultsASecondReadsThemAndAnEditedFileIsNeverWritten) {
-  MachineTempDir dir;
+  EnteredTempDir dir;
   const std::string file = dir.path() + "/xdg/tcgame/tcgame.toml";
   const std::map<std::string, std::string> env = {{"XDG_CONFIG_HOME", dir.path() + "/xdg"}};
 
@@ -80,7 +80,7 @@ TEST(ConfigFile, FirstRunWritesTheDefaultsASecondReadsThemAndAnEditedFileIsNever
   expectDefaults(first);
   ASSERT_EQ(first.notes.size(), 1u);
   EXPECT_NE(first.notes[0].find("wrote the default settings to " + file), std::string::npos) << first.notes[0];
-  const std::string written = machineReadFile(file);
+  const std::string written = readText(file);
   EXPECT_EQ(written, defaultConfigText());
   // Every setting line carries its comment.
   for (size_t at = 0, end; at < written.size(); at = end + 1) {
@@ -94,7 +94,7 @@ TEST(ConfigFile, FirstRunWritesTheDefaultsASecondReadsThemAndAnEditedFileIsNever
   Loaded second = load(env);
   EXPECT_TRUE(second.notes.empty()) << joined(second.notes);
   expectDefaults(second);
-  EXPECT_EQ(machineReadFile(file), written);
+  EXPECT_EQ(readText(file), written);
 
   const std::string edited = "[window]\nscale = 5\n\n[keys]\nfire = [\"x\", \"Left Ctrl\"]\n";
   dir.write("xdg/tcgame/tcgame.toml", edited);
@@ -103,7 +103,7 @@ TEST(ConfigFile, FirstRunWritesTheDefaultsASecondReadsThemAndAnEditedFileIsNever
   EXPECT_EQ(third.settings.scale, 5);
   EXPECT_EQ(third.bindings.keys[kGameFire], (std::vector<SDL_Keycode>{SDLK_x, SDLK_LCTRL}));
   EXPECT_EQ(third.bindings.keys[kGameUp], defaultBindings().keys[kGameUp]);
-  EXPECT_EQ(machineReadFile(file), edited);
+  EXPECT_EQ(readText(file), edited);
 }
 
 TEST(ConfigFile, EverySettingReadsBackAsWritten) {
@@ -220,7 +220,7 @@ TEST(ConfigFile, AFileOfManySyntaxErrorsIsGivenUpWhole) {
 }
 
 TEST(ConfigFile, AnUnusableFolderOrFileIsSaidOnceAndTheRunGoesOnWithDefaults) {
-  MachineTempDir dir;
+  EnteredTempDir dir;
   // A folder nobody can make, not even root.
   Loaded noFolder = load({{"XDG_CONFIG_HOME", "/proc/tcgame-no-such-folder"}});
   EXPECT_TRUE(noFolder.ok);
@@ -251,7 +251,7 @@ TEST(ConfigFile, AnUnusableFolderOrFileIsSaidOnceAndTheRunGoesOnWithDefaults) {
 // TCGAME_CONFIG naming a folder (one there, or any name ending in "/") is a setting that cannot
 // be used: the run stops with a message before anything is made.
 TEST(ConfigFile, ConfigNamingAFolderIsAnError) {
-  MachineTempDir dir;
+  EnteredTempDir dir;
   mkdir((dir.path() + "/folder.toml").c_str(), 0755);
   for (const std::string& named : {dir.path() + "/folder.toml", dir.path() + "/new/"}) {
     SCOPED_TRACE(named);
@@ -284,7 +284,7 @@ TEST(ConfigFile, ProblemsPastTheTwentiethAreCounted) {
 // --- Precedence ------------------------------------------------------------------------------
 
 TEST(ConfigFile, TheEnvironmentBeatsTheFileAndTheFileBeatsTheDefaults) {
-  MachineTempDir dir;
+  EnteredTempDir dir;
   dir.write("s.toml", "[window]\nscale = 5\nfilter = \"smooth\"\nvsync = false\n");
   Loaded l = load({{"TCGAME_CONFIG", dir.path() + "/s.toml"}, {"TCGAME_SCALE", "7"}, {"TCGAME_VSYNC", "1"}});
   ASSERT_TRUE(l.ok) << joined(l.errors);
@@ -296,7 +296,7 @@ TEST(ConfigFile, TheEnvironmentBeatsTheFileAndTheFileBeatsTheDefaults) {
 }
 
 TEST(ConfigFile, HeadlessRunsAndConfigNoneReadNoFile) {
-  MachineTempDir dir;
+  EnteredTempDir dir;
   mkdir((dir.path() + "/xdg").c_str(), 0755);
   mkdir((dir.path() + "/xdg/tcgame").c_str(), 0755);
   dir.write("xdg/tcgame/tcgame.toml", "[window]\nscale = 5\n");
@@ -473,7 +473,8 @@ TEST_F(Translation, ControllerBindingsAndTheDeadZone) {
 // --- The program -----------------------------------------------------------------------------
 
 TEST(ConfigProgram, ABadSettingIsReportedAndTheGameStarts) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   writeStartupFixture(dir);
   const std::string text = "[window]\nscale = 99\n";
   writeBytes(dir + "/s.toml", std::vector<uint8_t>(text.begin(), text.end()));
@@ -493,7 +494,8 @@ TEST(ConfigProgram, ABadSettingIsReportedAndTheGameStarts) {
 
 // SDL's disk audio driver writes what the device plays into the file the device's name gives.
 TEST(ConfigProgram, TheSoundSectionPicksTheDeviceAndItsLoudness) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   const std::string text = "[sound]\nvolume = 50\ndevice = \"" + dir + "/named.raw\"\nlatency_ms = 60\n";
   writeBytes(dir + "/s.toml", std::vector<uint8_t>(text.begin(), text.end()));
   const std::string keys = "250 +enter\n256 -enter\n";  // the mission intro's fly-in sounds

@@ -34,7 +34,8 @@ tcdata::SpriteBank builtBank(const std::string& file) {
 }
 
 TEST(FreeDataSet, PassesTheKitsCheck) {
-  const ProgramResult r = runProgram(kTcdata, {"check", kDataSet}, {}, makeTempDir());
+  const TempDir dir;
+  const ProgramResult r = runProgram(kTcdata, {"check", kDataSet}, {}, dir.path());
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
 }
 

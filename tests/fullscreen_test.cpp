@@ -135,7 +135,8 @@ TEST_P(FullScreenOnBareX, CoversTheScreenWithThePictureAtItsAspectAndAltEnterLea
   const BareXServer server;
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
   const std::string& display = server.display();
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   ProgramResult game;
   std::thread run([&] {
     game = runProgram(TCGAME_BINARY, {},

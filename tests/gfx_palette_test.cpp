@@ -59,7 +59,7 @@ class Palette : public testing::Test {
     std::memset(currentPalette, 0, sizeof currentPalette);
     std::memset(vga.dac, 0x2A, sizeof vga.dac);
   }
-  GfxTempDir dir_;
+  EnteredTempDir dir_;
 };
 
 // The machine must show the vertical retrace on its input status register, or a fade would wait

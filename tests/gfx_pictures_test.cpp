@@ -62,7 +62,7 @@ void holdInFileBuffer(const std::vector<uint8_t>& bytes) {
 class Pictures : public testing::Test {
  protected:
   void SetUp() override { resetGfxMachine(); }
-  GfxTempDir dir_;
+  EnteredTempDir dir_;
 };
 
 struct TagCase {
@@ -310,7 +310,8 @@ TEST_F(Pictures, PictureWithoutBodyStops) {
 
 // The same stop in the real program: on the EGA path the title loads "intro.vzk" first.
 TEST(PictureStop, ProgramEndsWithErrorAndCodeOne) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   writeStartupFixture(dir);
   writeBytes(dir + "/intro.vzk", chunk("CMAP", std::vector<uint8_t>(48, 0)));
   const ProgramResult r = runProgram(
@@ -323,7 +324,6 @@ TEST(PictureStop, ProgramEndsWithErrorAndCodeOne) {
   for (std::string line; std::getline(out, line);) lines.push_back(line);
   EXPECT_NE(std::find(lines.begin(), lines.end(), "ERROR"), lines.end()) << r.out;
   EXPECT_NE(r.err.find("\"intro.vzk\" has no \"BODY\" chunk"), std::string::npos) << r.err;
-  std::filesystem::remove_all(dir);
 }
 
 // Independent oracle: Netpbm's ppmtoilbm writes a 16-colour 320x200 picture, and ilbmtoppm

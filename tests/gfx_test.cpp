@@ -17,7 +17,7 @@ SpritePixel busyPixel(int c, int r) {
 }
 
 // Loads records into a bank through a generated sprite bank file.
-void loadBank(const GfxTempDir& dir, const std::vector<std::vector<uint8_t>>& records, SpriteBank& bank) {
+void loadBank(const EnteredTempDir& dir, const std::vector<std::vector<uint8_t>>& records, SpriteBank& bank) {
   dir.write("test.spr", makeSpriteBankFile(records));
   ASSERT_TRUE(loadSpriteBank("test.spr", bank));
 }
@@ -216,7 +216,7 @@ TEST_F(Blitters, NothingVisibleTouchesNoRegister) {
 
 // The record stays in the bank's data exactly as the file holds it.
 TEST_F(Blitters, BankKeepsTheFileLayoutInMemory) {
-  GfxTempDir dir;
+  EnteredTempDir dir;
   const std::vector<std::vector<uint8_t>> records = {makeSpriteRecord(3, 2, busyPixel),
                                                      makeSpriteRecord(5, 1, busyPixel)};
   const std::vector<uint8_t> file = makeSpriteBankFile(records);
@@ -236,7 +236,7 @@ TEST_F(Blitters, BankKeepsTheFileLayoutInMemory) {
 }
 
 TEST_F(Blitters, BankDrawsThroughTheBlitters) {
-  GfxTempDir dir;
+  EnteredTempDir dir;
   const std::vector<uint8_t> record = makeSpriteRecord(6, 2, busyPixel);
   loadBank(dir, {makeSpriteRecord(1, 1, busyPixel), record}, testBank);
   fillPlanesWithPattern(5);
@@ -254,7 +254,7 @@ TEST_F(Blitters, BankDrawsThroughTheBlitters) {
 // A count above 200: the first 200 offsets are kept and the data block is still found after the
 // whole offset table.
 TEST_F(Blitters, BankWithMoreThan200SpritesKeepsTheFirst200) {
-  GfxTempDir dir;
+  EnteredTempDir dir;
   std::vector<std::vector<uint8_t>> records;
   for (int k = 0; k < 250; ++k)
     records.push_back(makeSpriteRecord(2, 1, [k](int, int) { return SpritePixel{true, static_cast<uint8_t>(k % 15 + 1)}; }));
@@ -271,7 +271,7 @@ TEST_F(Blitters, BankWithMoreThan200SpritesKeepsTheFirst200) {
 
 // Offsets or records that reach past the data block are never drawn.
 TEST_F(Blitters, SpritesThatDoNotFitTheirDataAreNotDrawn) {
-  GfxTempDir dir;
+  EnteredTempDir dir;
   const std::vector<uint8_t> good = makeSpriteRecord(2, 1, busyPixel);
   std::vector<uint8_t> file = makeSpriteBankFile({good, good, good});
   // Sprite 1 starts past the data; sprite 2 claims 40 x 6 bytes a plane in a 12-byte record.
@@ -307,7 +307,7 @@ class BankFiles : public testing::TestWithParam<BankFileCase> {
 };
 
 TEST_P(BankFiles, LoadSucceedsOnlyWithWholeTables) {
-  GfxTempDir dir;
+  EnteredTempDir dir;
   const std::vector<uint8_t> file =
       makeSpriteBankFile({makeSpriteRecord(2, 1, busyPixel), makeSpriteRecord(2, 1, busyPixel)});
   if (GetParam().keep > 0) dir.write("x.spr", std::vector<uint8_t>(file.begin(), file.begin() + GetParam().keep));

@@ -45,7 +45,7 @@ class Text : public testing::Test {
     for (int line = 0; line < 200; ++line)
       for (int x = 0; x < 320; ++x) setPixelAt(0, x, line, 0);
   }
-  GfxTempDir dir_;
+  EnteredTempDir dir_;
 };
 
 TEST_F(Text, LoadFontSetsColourAndHeight) {

@@ -57,15 +57,15 @@ TEST_P(PlaytestAndProgram, PlayTheSameGamePageForPage) {
   const uint64_t firstPlay = programFirstPlayRetrace(mission);
   ASSERT_GT(firstPlay, 0u) << "the program did not start the mission";
 
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+
+  const std::string& dir = dirFolder.path();
   const std::string script = pilotKeyScript(mission, pilot.keys, played, firstPlay);
   writeBytes(dir + "/keys", std::vector<uint8_t>(script.begin(), script.end()));
   Golden run;
   run.stopAt = programRetrace(played, played.size() - 1, firstPlay) + 70;
   std::string error, trace;
   const bool ran = runGolden(mission, dir + "/keys", run, error, nullptr, &trace);
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
   ASSERT_TRUE(ran) << error;
   const std::vector<PlayedFrame> program = playedFrames(trace);
   ASSERT_GE(program.size(), played.size());

@@ -729,7 +729,7 @@ TEST_F(Machine, FrontEndsHearTheCoreInOrderOnceEachUntilTheyLeave) {
 // --- Capture ---------------------------------------------------------------------------------
 
 TEST_F(Machine, CaptureAtAListedRetraceIsTheScanOut) {
-  MachineTempDir dir;
+  EnteredTempDir dir;
   for (int x = 0; x < 320; x += 3) setPlanarPixel(static_cast<uint16_t>(40 * (x % 200)), x, static_cast<uint8_t>(x % 16));
   sessionSetCapture(dir.path(), {4, 2});
   machineAdvanceTo(retraceTime(6));
@@ -750,7 +750,7 @@ TEST_F(Machine, CaptureAtAListedRetraceIsTheScanOut) {
 }
 
 TEST_F(Machine, CaptureWithoutAListIsEveryRetraceAndShowsThePageShownThen) {
-  MachineTempDir dir;
+  EnteredTempDir dir;
   sessionSetCapture(dir.path(), {});
   setPlanarPixel(8000, 0, 15);
   machineAdvanceTo(retraceTime(1) + 1);
@@ -932,7 +932,7 @@ class Files : public Machine {
     else unsetenv("XDG_DATA_HOME");
     Machine::TearDown();
   }
-  MachineTempDir dir_;
+  EnteredTempDir dir_;
   std::string savedXdg_;
   bool hadXdg_ = false;
 };
@@ -976,7 +976,7 @@ TEST_F(Files, TheBuiltInSetAnswersWhenTheDirectoryHasNoFile) {
 
 TEST_F(Files, BestGoesBesideADataSetElseIntoTheUserDataDirectory) {
   ASSERT_TRUE(hostWriteDataFile("best", bytesOf("first")));
-  EXPECT_EQ(machineReadFile(dir_.path() + "/xdg/tcgame/best"), "first");
+  EXPECT_EQ(readText(dir_.path() + "/xdg/tcgame/best"), "first");
   std::vector<uint8_t> contents;
   ASSERT_TRUE(hostReadDataFile("best", contents));
   EXPECT_EQ(text(contents), "first");
@@ -984,8 +984,8 @@ TEST_F(Files, BestGoesBesideADataSetElseIntoTheUserDataDirectory) {
   dir_.write("BLOCKS.SPR", "bank");
   EXPECT_FALSE(hostReadDataFile("best", contents)) << "now read from the current directory";
   ASSERT_TRUE(hostWriteDataFile("best", bytesOf("second")));
-  EXPECT_EQ(machineReadFile(dir_.path() + "/best"), "second");
-  EXPECT_EQ(machineReadFile(dir_.path() + "/xdg/tcgame/best"), "first");
+  EXPECT_EQ(readText(dir_.path() + "/best"), "second");
+  EXPECT_EQ(readText(dir_.path() + "/xdg/tcgame/best"), "first");
   ASSERT_TRUE(hostReadDataFile("best", contents));
   EXPECT_EQ(text(contents), "second");
 }
@@ -994,7 +994,7 @@ TEST_F(Files, BestReplacesAFileOfTheNameInAnotherCase) {
   dir_.write("blocks.spr", "bank");
   dir_.write("BEST", "old");
   ASSERT_TRUE(hostWriteDataFile("best", bytesOf("new")));
-  EXPECT_EQ(machineReadFile(dir_.path() + "/BEST"), "new");
+  EXPECT_EQ(readText(dir_.path() + "/BEST"), "new");
   EXPECT_FALSE(std::filesystem::exists(dir_.path() + "/best"));
 }
 
@@ -1012,7 +1012,7 @@ TEST_F(Files, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, SIG_DFL);
   EXPECT_FALSE(written);
-  EXPECT_EQ(machineReadFile(dir_.path() + "/best"), "the old best times..");
+  EXPECT_EQ(readText(dir_.path() + "/best"), "the old best times..");
   int entries = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir_.path())) entries += e.is_regular_file();
   EXPECT_EQ(entries, 2) << "no temporary file is left behind";
@@ -1021,7 +1021,7 @@ TEST_F(Files, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
 TEST_F(Files, AnUnusableDataDirectoryFailsTheWrite) {
   dir_.write("xdg", "a file where the directory should be");
   EXPECT_FALSE(hostWriteDataFile("best", bytesOf("x")));
-  EXPECT_EQ(machineReadFile(dir_.path() + "/xdg"), "a file where the directory should be");
+  EXPECT_EQ(readText(dir_.path() + "/xdg"), "a file where the directory should be");
 }
 
 // A file the size of a disk, with no blocks behind it.
@@ -1084,7 +1084,8 @@ TEST_F(Files, DescriptionSaysWhichSetRuns) {
 // --- The program ------------------------------------------------------------------------------
 
 TEST(Program, ABadKeyScriptLineStopsTheRunBeforeItStarts) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   writeStartupFixture(dir);
   writeBytes(dir + "/keys", bytesOf("1 +enter\n2 +jump\n"));
   const ProgramResult r = runProgram(TCGAME_BINARY, {},
@@ -1098,7 +1099,8 @@ TEST(Program, ABadKeyScriptLineStopsTheRunBeforeItStarts) {
 }
 
 TEST(Program, AnInvalidSettingIsNamed) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   writeStartupFixture(dir);
   const ProgramResult r =
       runProgram(TCGAME_BINARY, {}, {{"TCGAME_VIDEO", "none"}, {"TCGAME_AUDIO", "none"}, {"TCGAME_HZ", "fast"}}, dir);
@@ -1107,7 +1109,8 @@ TEST(Program, AnInvalidSettingIsNamed) {
 }
 
 TEST(Program, StopAtEndsAHeadlessRunWithCapturesAndBest) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   writeStartupFixture(dir);
   const ProgramResult r = runProgram(TCGAME_BINARY, {},
                                      {{"TCGAME_VIDEO", "none"}, {"TCGAME_AUDIO", "none"}, {"TCGAME_STOP_AT", "30"},
@@ -1198,7 +1201,8 @@ TEST(Program, BestIsKeptSafe) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string dir = makeTempDir();
+    const TempDir dirFolder;
+    const std::string& dir = dirFolder.path();
     writeStartupFixture(dir);
     c.setUp(dir);
     const std::map<std::string, std::string> env = {
@@ -1224,14 +1228,14 @@ TEST(Program, BestIsKeptSafe) {
       EXPECT_EQ(r.err.find("best"), std::string::npos) << r.err;
     }
     c.check(dir);
-    std::filesystem::remove_all(dir);
   }
 }
 
 // An output of the run that cannot be written whole (here on a full file system) is said in one
 // line naming its setting, and the run ends with exit code 1; nothing is lost silently.
 TEST(Program, AnOutputOnAFullFileSystemFailsTheRun) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   const std::string full = dir + "/full";
   mkdir(full.c_str(), 0755);
   if (mount("tcgame-test", full.c_str(), "tmpfs", 0, "size=64k") != 0)
@@ -1268,12 +1272,12 @@ TEST(Program, AnOutputOnAFullFileSystemFailsTheRun) {
     EXPECT_EQ(r.err.find(name, at + 1), std::string::npos) << "said once: " << r.err;
   }
   umount2(full.c_str(), MNT_DETACH);
-  std::filesystem::remove_all(dir);
 }
 
 // SIGTERM ends a run like TCGAME_STOP_AT: through the game's shutdown, "best" written, code 0.
 TEST(Program, SigtermEndsTheRunThroughTheShutdown) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   writeStartupFixture(dir);
   int out[2];
   ASSERT_EQ(pipe(out), 0);
@@ -1320,7 +1324,8 @@ TEST(Program, SigtermEndsTheRunThroughTheShutdown) {
 }
 
 TEST(Program, RecordWritesOneBytePerCall) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   resetMachineForTest();
   EXPECT_EXIT(startAndRecord(dir + "/rec"), testing::ExitedWithCode(0), "");
   EXPECT_EQ(readBytes(dir + "/rec"), (std::vector<uint8_t>{0, 1, 16, 64}));
@@ -1401,7 +1406,7 @@ TEST_F(WindowInput, LosingTheFocusReleasesHeldKeys) {
 }
 
 TEST_F(WindowInput, F12WritesTheShownPictureAsTheNextFreeScreenshot) {
-  MachineTempDir dir;
+  EnteredTempDir dir;
   dir.write("tcgame-0001.png", "taken");
   setPlanarPixel(0, 5, 12);
   machineAdvanceTo(retraceTime(1));  // presented at the retrace
@@ -1413,7 +1418,7 @@ TEST_F(WindowInput, F12WritesTheShownPictureAsTheNextFreeScreenshot) {
   ASSERT_TRUE(readPngFile(dir.path() + "/tcgame-0002.png", shot, w, h));
   vgaScanOut(shown.data());
   EXPECT_EQ(shot, shown);
-  EXPECT_EQ(machineReadFile(dir.path() + "/tcgame-0001.png"), "taken");
+  EXPECT_EQ(readText(dir.path() + "/tcgame-0001.png"), "taken");
 }
 
 TEST_F(WindowInput, ControllerButtonsAndStickPressTheSevenKeys) {

@@ -293,7 +293,7 @@ TEST(KitMap, BuildTakesAMissionsMapBesideItsTextAndNamesItsErrors) {
 // set's blocks, read back from display memory (map line L at offset 20000 + 40 L).
 std::vector<uint8_t> gamesMapImage(int n) {
   resetWorld1State();
-  World1TempDir cwd;
+  EnteredTempDir cwd;
   const std::string name = "mapl" + std::to_string(n);
   for (const std::string& file : {std::string("blocks.spr"), name}) {
     tcdata::writeFile(cwd.path() + "/" + file, tcdata::readFile(kDataSet + "/" + file));

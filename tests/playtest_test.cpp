@@ -191,7 +191,9 @@ TEST(BuiltDemo, EndsWithAnEscByteAndTheTitleComesBack) {
   EXPECT_LE(demo.size(), 70u * 70u);
   for (size_t i = 0; i + 1 < demo.size(); ++i) ASSERT_LT(demo[i], 0x40) << "an early end at frame " << i;
 
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+
+  const std::string& dir = dirFolder.path();
   const std::string trace = dir + "/trace.txt";
   const long stopAt = 3000 + static_cast<long>(demo.size()) + 1500;
   const ProgramResult run = runProgram(TCGAME_BINARY, {},

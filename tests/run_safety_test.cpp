@@ -81,7 +81,8 @@ int waitForResults(const RunningProgram& run, const std::string& trace) {
 TEST(TwoGames, EndingInEitherOrderKeepBothRecords) {
   for (const bool secondEndsFirst : {false, true}) {
     SCOPED_TRACE(secondEndsFirst ? "the game started later ends first" : "the game started first ends first");
-    const std::string shared = makeTempDir();
+    const TempDir sharedFolder;
+    const std::string& shared = sharedFolder.path();
     std::filesystem::create_directories(shared + "/tcgame");
     writeBytes(shared + "/tcgame/best", bestOf({}, 300));
     const int missions[2] = {2, 3};
@@ -109,7 +110,7 @@ TEST(TwoGames, EndingInEitherOrderKeepBothRecords) {
     EXPECT_EQ(readBytes(shared + "/tcgame/best"),
               bestOf({{missions[0], static_cast<uint16_t>(times[0])}, {missions[1], static_cast<uint16_t>(times[1])}},
                      300));
-    for (const std::string& d : {shared, dirs[0], dirs[1]}) std::filesystem::remove_all(d);
+    for (const std::string& d : dirs) std::filesystem::remove_all(d);
   }
 }
 
@@ -118,7 +119,8 @@ TEST(TwoGames, EndingInEitherOrderKeepBothRecords) {
 TEST(Signals, HangupAndQuitSaveTheRecordAndEndWithTheirCode) {
   for (const int signal : {SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(strsignal(signal));
-    const std::string shared = makeTempDir();
+    const TempDir sharedFolder;
+    const std::string& shared = sharedFolder.path();
     std::filesystem::create_directories(shared + "/tcgame");
     writeBytes(shared + "/tcgame/best", bestOf({}, 300));
     const std::string dir = folderPlaying(4);
@@ -134,7 +136,6 @@ TEST(Signals, HangupAndQuitSaveTheRecordAndEndWithTheirCode) {
     ASSERT_GE(time, 0);
     ASSERT_LT(time, 300);
     EXPECT_EQ(readBytes(shared + "/tcgame/best"), bestOf({{4, static_cast<uint16_t>(time)}}, 300));
-    std::filesystem::remove_all(shared);
     std::filesystem::remove_all(dir);
   }
 }
@@ -142,7 +143,8 @@ TEST(Signals, HangupAndQuitSaveTheRecordAndEndWithTheirCode) {
 // Standard output and error closed by their reader (tcgame | true): the lines are lost, the run
 // is not; it ends as it would, "best" saved.
 TEST(Signals, AClosedOutputDoesNotEndTheRun) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   writeStartupFixture(dir);
   int out[2];
   ASSERT_EQ(pipe(out), 0);
@@ -165,7 +167,6 @@ TEST(Signals, AClosedOutputDoesNotEndTheRun) {
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(readBytes(dir + "/best").size(), 20u);
-  std::filesystem::remove_all(dir);
 }
 
 // A symbolic link "best" of which the link or its target belongs to another user is read but
@@ -179,7 +180,8 @@ TEST(PlantedLinks, AreNotWrittenThroughEvenByRoot) {
   };
   for (const Case& c : {Case{"the target is another user's", false}, Case{"the link is another user's", true}}) {
     SCOPED_TRACE(c.name);
-    const std::string dir = makeTempDir();
+    const TempDir dirFolder;
+    const std::string& dir = dirFolder.path();
     writeStartupFixture(dir);
     writeBytes(dir + "/notes.txt", std::vector<uint8_t>(text.begin(), text.end()));
     ASSERT_EQ(symlink("notes.txt", (dir + "/best").c_str()), 0);
@@ -196,7 +198,6 @@ TEST(PlantedLinks, AreNotWrittenThroughEvenByRoot) {
     struct stat st;
     ASSERT_EQ(lstat((dir + "/best").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    std::filesystem::remove_all(dir);
   }
 }
 
@@ -227,7 +228,8 @@ TEST(Outputs, OnAFileOfTheRunAreRefusedBeforeAnythingIsWritten) {
   const std::string best = "the player's best times";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string dir = makeTempDir();
+    const TempDir dirFolder;
+    const std::string& dir = dirFolder.path();
     writeStartupFixture(dir);
     const std::map<std::string, std::string> files = {{"best", best}, {"mapl1", "a mission"}, {"cfg", "abc"},
                                                       {"tcgame.toml", "[window]\nscale = 2\n"},
@@ -248,7 +250,6 @@ TEST(Outputs, OnAFileOfTheRunAreRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(r.out, "") << "the game did not start";
     for (const auto& [name, text] : files) EXPECT_EQ(textOf(dir + "/" + name), text) << name;
     EXPECT_FALSE(std::filesystem::exists(dir + "/out"));
-    std::filesystem::remove_all(dir);
   }
 }
 
@@ -257,7 +258,8 @@ TEST(Outputs, OnAFileOfTheRunAreRefusedBeforeAnythingIsWritten) {
 // file, and the run ends with exit code 1. A capture's name held by a FIFO is refused the same
 // way, without waiting for a reader.
 TEST(Outputs, CaptureStopsAtTheFirstPictureThatCannotBeWritten) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   writeStartupFixture(dir);
   const std::string full = dir + "/full", fifo = dir + "/fifo", links = dir + "/links";
   mkdir(full.c_str(), 0755);
@@ -308,13 +310,13 @@ TEST(Outputs, CaptureStopsAtTheFirstPictureThatCannotBeWritten) {
     std::cout << c.folder << ": " << pictures << " pictures before the failure" << std::endl;
   }
   if (mounted) umount2(full.c_str(), MNT_DETACH);
-  std::filesystem::remove_all(dir);
 }
 
 // A message shows every byte of what it quotes: a NUL in a key script's line no longer ends the
 // message early, and an escape sequence is shown rather than sent to the terminal.
 TEST(Messages, ShowNulAndControlBytes) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   writeStartupFixture(dir);
   using namespace std::string_literals;
   const std::string script = "12\0 +enter after the NUL\n"s + "30 \x1b[31m+red\n";
@@ -325,13 +327,13 @@ TEST(Messages, ShowNulAndControlBytes) {
   EXPECT_NE(r.err.find("\"12\\x00 +enter after the NUL\""), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("\"30 \\x1B[31m+red\""), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
-  std::filesystem::remove_all(dir);
 }
 
 // A "best" that should be written and cannot be (its folder cannot be made) is said, and the run
 // ends with exit code 1 rather than as a success.
 TEST(Best, ThatCannotBeSavedFailsTheRun) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   writeBytes(dir + "/data-home", {'x'});
   const ProgramResult r = runProgram(TCGAME_BINARY, {},
                                      {{"TCGAME_VIDEO", "none"}, {"TCGAME_AUDIO", "none"}, {"TCGAME_STOP_AT", "30"},
@@ -340,7 +342,6 @@ TEST(Best, ThatCannotBeSavedFailsTheRun) {
   EXPECT_EQ(r.exitCode, 1) << r.err;
   EXPECT_NE(r.err.find("could not save the best times"), std::string::npos) << r.err;
   EXPECT_EQ(readBytes(dir + "/data-home"), std::vector<uint8_t>{'x'});
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

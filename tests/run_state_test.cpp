@@ -43,11 +43,6 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
-std::string readText(const std::string& path) {
-  const std::vector<uint8_t> bytes = readBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 std::string goldenKeysWith(int mission, const std::string& extra) {
   return readText(goldenKeysPath(mission)) + extra;
 }
@@ -65,16 +60,6 @@ Golden goldenOf(int mission) {
   return golden;
 }
 
-class TempDir {
- public:
-  TempDir() : path(makeTempDir()) {}
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  const std::string path;
-};
-
 // --- Restore determinism ------------------------------------------------------------------
 
 // Mission n's golden play with extra keys, among them an F5 at `save`: the run with the save is the
@@ -86,8 +71,8 @@ std::vector<std::string> expectResumeGoesOnAsTheRun(int mission, uint64_t save, 
                                                     const Golden& golden) {
   std::string error;
   TempDir dir;
-  const std::string xdg = dir.path + "/xdg";
-  const std::string keys = dir.path + "/keys";
+  const std::string xdg = dir.path() + "/xdg";
+  const std::string keys = dir.path() + "/keys";
   writeBytes(keys, std::vector<uint8_t>(script.begin(), script.end()));
 
   Golden saved = golden;
@@ -282,11 +267,11 @@ TEST(StateFile, TheProgramRefusesABadSlotInOneLineAndPlaysOn) {
                         {"not a state", {'h', 'e', 'l', 'l', 'o'}, "is not a save state"}};
   for (const Case& c : cases) {
     TempDir dir;
-    const std::string xdg = dir.path + "/xdg";
+    const std::string xdg = dir.path() + "/xdg";
     const std::string slot = xdg + "/tcgame/states/quick.tcstate";
     std::filesystem::create_directories(xdg + "/tcgame/states");
     writeBytes(slot, c.bytes);
-    const std::string keys = dir.path + "/keys";
+    const std::string keys = dir.path() + "/keys";
     const std::string script = goldenKeysWith(mission, "1500 +f9\n1501 -f9\n");
     writeBytes(keys, std::vector<uint8_t>(script.begin(), script.end()));
     Golden run = golden;
@@ -304,8 +289,8 @@ TEST(StateFile, AStateOfAnotherDataSetIsRefused) {
   const int mission = 1;
   const Golden golden = goldenOf(mission);
   TempDir dir;
-  const std::string xdg = dir.path + "/xdg";
-  const std::string keys = dir.path + "/keys";
+  const std::string xdg = dir.path() + "/xdg";
+  const std::string keys = dir.path() + "/keys";
   std::string script = goldenKeysWith(mission, "1000 +f5\n1001 -f5\n");
   writeBytes(keys, std::vector<uint8_t>(script.begin(), script.end()));
   Golden saved = golden;
@@ -318,7 +303,7 @@ TEST(StateFile, AStateOfAnotherDataSetIsRefused) {
   ASSERT_NE(other, nullptr);
   std::vector<uint8_t> changed(other->data, other->data + other->size);
   changed.back() ^= 1;
-  const std::string own = dir.path + "/own";
+  const std::string own = dir.path() + "/own";
   std::filesystem::create_directories(own);
   writeBytes(own + "/mapl5", changed);
   writeBytes(own + "/cfg", {1, 1, 3});
@@ -341,8 +326,8 @@ TEST(StateFile, SavingOrLoadingOutsidePlayIsRefused) {
   const int mission = 1;
   const Golden golden = goldenOf(mission);
   TempDir dir;
-  const std::string xdg = dir.path + "/xdg";
-  const std::string keys = dir.path + "/keys";
+  const std::string xdg = dir.path() + "/xdg";
+  const std::string keys = dir.path() + "/keys";
   const std::string script = goldenKeysWith(mission, "100 +f5\n101 -f5\n150 +f9\n151 -f9\n");
   writeBytes(keys, std::vector<uint8_t>(script.begin(), script.end()));
   Golden run = golden;
@@ -496,7 +481,7 @@ TEST(Rewind, AKeyScriptRewindsTheRunAndPlayGoesOn) {
   const Golden golden = goldenOf(mission);
   std::string error;
   TempDir dir;
-  const std::string keys = dir.path + "/keys";
+  const std::string keys = dir.path() + "/keys";
   const std::string script = goldenKeysWith(mission, "2000 +backspace\n2140 -backspace\n");
   writeBytes(keys, std::vector<uint8_t>(script.begin(), script.end()));
   Golden run;
@@ -528,15 +513,15 @@ TEST(Rewind, IsSilent) {
   const Golden golden = goldenOf(mission);
   auto recording = [&](const std::string& extraKeys) {
     TempDir dir;
-    const std::string keys = dir.path + "/keys";
+    const std::string keys = dir.path() + "/keys";
     const std::string script = goldenKeysWith(mission, extraKeys);
     writeBytes(keys, std::vector<uint8_t>(script.begin(), script.end()));
     Golden run;
     run.stopAt = 2400;
     std::string error;
-    EXPECT_TRUE(runGolden(mission, keys, run, error, nullptr, nullptr, {{"TCGAME_AUDIO", "wav:" + dir.path + "/out.wav"}}))
+    EXPECT_TRUE(runGolden(mission, keys, run, error, nullptr, nullptr, {{"TCGAME_AUDIO", "wav:" + dir.path() + "/out.wav"}}))
         << error;
-    return readWav(dir.path + "/out.wav");
+    return readWav(dir.path() + "/out.wav");
   };
   const WavFile straight = recording(""), rewound = recording("2000 +backspace\n2140 -backspace\n");
   ASSERT_TRUE(straight.valid && rewound.valid);
@@ -575,7 +560,7 @@ TEST(BestTimes, ALoadedOrRewoundMissionRecordsNoneAndSaysSoOnce) {
   };
   auto play = [&](const std::string& extraKeys, uint64_t stopAt) {
     TempDir dir;
-    const std::string xdg = dir.path + "/xdg", keys = dir.path + "/keys";
+    const std::string xdg = dir.path() + "/xdg", keys = dir.path() + "/keys";
     const std::string script = goldenKeysWith(mission, extraKeys);
     writeBytes(keys, std::vector<uint8_t>(script.begin(), script.end()));
     Golden run;

@@ -79,7 +79,7 @@ class Screens : public testing::Test {
       for (int p = 0; p < 4; ++p)
         vga.planes[p][static_cast<uint16_t>(scrollOffset + i)] = ((colour >> p) & 1) ? 0xFF : 0x00;
   }
-  ScopedTempDir dir_;
+  EnteredTempDir dir_;
 };
 
 // ---- mission intro ----
@@ -181,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(Records, BestTime,
 TEST_F(Screens, ANewPlayerSeesTheParTimeUntilBeatingIt) {
   const std::vector<uint8_t> par = readBytes(std::string(TCGAME_BUILD_DIR) + "/data/dataset/best");
   ASSERT_EQ(par.size(), 20u);
-  const std::string home = makeTempDir(), elsewhere = makeTempDir();
+  const TempDir homeFolder, elsewhereFolder;
+  const std::string &home = homeFolder.path(), &elsewhere = elsewhereFolder.path();
   char here[4096];
   ASSERT_NE(getcwd(here, sizeof here), nullptr);
   const bool builtin = hostSettings.builtinData;
@@ -515,7 +516,7 @@ void expectBackdropOnBothPages() {
 
 TEST_P(Title, AKeyHeldAtTheStartEndsTheWaitAndAGameStarts) {
   egaMode = GetParam().ega;
-  dir_.write("cfg", {3, 8, 5});
+  dir_.write("cfg", std::vector<uint8_t>{3, 8, 5});
   keyBits = kKeySpace;
   totalTime = 999;
   titleSequence();

@@ -98,7 +98,7 @@ class StartSettings : public testing::TestWithParam<SettingsCase> {};
 TEST_P(StartSettings, ComeFromCfgWithDefaultsAndTheMissionRange) {
   const SettingsCase& c = GetParam();
   resetScreensMachine();
-  ScopedTempDir dir;
+  EnteredTempDir dir;
   if (c.present) dir.write("cfg", c.bytes);
   mission = 77;
   lastMission = 77;

@@ -652,7 +652,8 @@ ProgramResult recordedRun(const std::string& dir) {
 TEST(ProgramRun, TheSameKeyScriptGivesAByteIdenticalRecordingOfTheWholeRun) {
   std::vector<uint8_t> bytes[2];
   for (auto& b : bytes) {
-    const std::string dir = makeTempDir();
+    const TempDir dirFolder;
+    const std::string& dir = dirFolder.path();
     ProgramResult r = recordedRun(dir);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     b = readBytes(dir + "/sound.wav");
@@ -661,7 +662,8 @@ TEST(ProgramRun, TheSameKeyScriptGivesAByteIdenticalRecordingOfTheWholeRun) {
 }
 
 TEST(ProgramRun, TheRecordingCoversTheRunAndHoldsTheEffects) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   ProgramResult r = recordedRun(dir);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   WavFile wav = readWav(dir + "/sound.wav");
@@ -675,7 +677,8 @@ TEST(ProgramRun, TheRecordingCoversTheRunAndHoldsTheEffects) {
 }
 
 TEST(ProgramRun, NoneWritesNothingAndRunsTheSame) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   ProgramResult r = runProgram(TCGAME_BINARY, {},
                                {{"TCGAME_VIDEO", "none"}, {"TCGAME_AUDIO", "none"},
                                 {"TCGAME_STOP_AT", "100"}},
@@ -686,7 +689,8 @@ TEST(ProgramRun, NoneWritesNothingAndRunsTheSame) {
 
 // The run goes on without sound, but a WAV file asked for and not written ends it with code 1.
 TEST(ProgramRun, AnUnwritableRecordingRunsSilentlySaysSoOnceAndEndsWithCodeOne) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   ProgramResult r = runProgram(TCGAME_BINARY, {},
                                {{"TCGAME_VIDEO", "none"},
                                 {"TCGAME_AUDIO", "wav:" + dir + "/no-such-dir/sound.wav"},
@@ -701,7 +705,8 @@ TEST(ProgramRun, AnUnwritableRecordingRunsSilentlySaysSoOnceAndEndsWithCodeOne) 
 // The device path on the real clock, with SDL's file-writing driver standing in for a sound card:
 // what the game sounds reaches the device through the queue.
 TEST(ProgramRun, TheDeviceOnTheRealClockGetsTheSound) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   {
     std::ofstream keys(dir + "/keys.txt");
     keys << "250 +enter\n256 -enter\n";

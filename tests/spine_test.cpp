@@ -44,7 +44,8 @@ class CommandLine : public testing::TestWithParam<CommandLineCase> {};
 
 // A refused command line prints the game's own lines and ends with exit code 2, on both paths.
 TEST_P(CommandLine, IsRefusedWithTheGamesLinesAndExitCodeTwo) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   for (const char* adapter : {"vga", "ega"}) {
     const ProgramResult r =
         runProgram(TCGAME_BINARY, GetParam().args, headless({{"TCGAME_ADAPTER", adapter}}), dir);
@@ -75,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
 // --help and -h: the usage on standard output, exit code 0, nothing started (no data files
 // here, and a start would stop on the missing sprite bank).
 TEST(InformationOptions, HelpPrintsTheUsageAndEndsWithCodeZero) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   for (const char* option : {"--help", "-h"}) {
     const ProgramResult r = runProgram(TCGAME_BINARY, {option}, onlyLocalFiles(), dir);
     EXPECT_EQ(r.exitCode, 0) << option;
@@ -88,7 +90,8 @@ TEST(InformationOptions, HelpPrintsTheUsageAndEndsWithCodeZero) {
 }
 
 TEST(InformationOptions, VersionPrintsTheProgramAndItsVersion) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   const ProgramResult r = runProgram(TCGAME_BINARY, {"--version"}, onlyLocalFiles(), dir);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_TRUE(std::regex_match(r.out, std::regex("tcgame \\d+\\.\\d+\\.\\d+\n"))) << r.out;
@@ -99,7 +102,8 @@ TEST(InformationOptions, VersionPrintsTheProgramAndItsVersion) {
 class MissingStartupFile : public testing::TestWithParam<const char*> {};
 
 TEST_P(MissingStartupFile, StopsWithAMessageNamingIt) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   writeStartupFixture(dir);
   ASSERT_EQ(std::remove((dir + "/" + GetParam()).c_str()), 0);
   const ProgramResult r = runProgram(TCGAME_BINARY, {}, onlyLocalFiles(), dir);
@@ -110,7 +114,8 @@ TEST_P(MissingStartupFile, StopsWithAMessageNamingIt) {
 INSTANTIATE_TEST_SUITE_P(Files, MissingStartupFile, testing::Values("blocks.spr", "ships.spr", "vantr.fnt"), PrintedCaseName());
 
 TEST(StartupFile, ShortFontStopsToo) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   writeStartupFixture(dir);
   writeBytes(dir + "/vantr.fnt", std::vector<uint8_t>(100, 0xFF));
   const ProgramResult r = runProgram(TCGAME_BINARY, {}, onlyLocalFiles(), dir);
@@ -122,7 +127,8 @@ TEST(StartupFile, ShortFontStopsToo) {
 // starts, with nothing on standard output but the game's own start-up line, one line on standard
 // error naming the file, and exit code 1.
 TEST(DataFileStop, MissionWithoutColourMapEndsWithOneLineAndCodeOne) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   writeStartupFixture(dir);
   writeBytes(dir + "/mapl1", std::vector<uint8_t>(4000, 0x11));
   writeBytes(dir + "/keys.txt", {'2', '5', '0', ' ', '+', 'e', 'n', 't', 'e', 'r', '\n'});
@@ -135,7 +141,8 @@ TEST(DataFileStop, MissionWithoutColourMapEndsWithOneLineAndCodeOne) {
 }
 
 TEST(HeadlessRun, StopAtWritesBestAndATraceLinePerPage) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   writeStartupFixture(dir);  // a "blocks.spr" here keeps "best" in this directory
   // The title shows its first page after its reveal and its wait, about 940 retraces in.
   const ProgramResult r = runProgram(
@@ -162,7 +169,8 @@ TEST(HeadlessRun, StopAtWritesBestAndATraceLinePerPage) {
 TEST(HeadlessRun, SameKeyScriptGivesIdenticalTraceAndCaptures) {
   std::vector<std::vector<uint8_t>> traces, captures;
   for (int run = 0; run < 2; ++run) {
-    const std::string dir = makeTempDir();
+    const TempDir dirFolder;
+    const std::string& dir = dirFolder.path();
     {
       std::ofstream keys(dir + "/keys.txt");
       keys << "# start a game at the title, then fly and fire\n250 +enter\n256 -enter\n700 +space\n"
@@ -192,7 +200,8 @@ TEST(HeadlessRun, SameKeyScriptGivesIdenticalTraceAndCaptures) {
 }
 
 TEST(BestTimes, ShortFileKeepsWhatItSuppliedAndZeroesTheRest) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   writeStartupFixture(dir);
   writeBytes(dir + "/best", {0x34, 0x12, 0x05});
   const ProgramResult r = runProgram(TCGAME_BINARY, {}, headless({{"TCGAME_STOP_AT", "50"}}), dir);
@@ -206,7 +215,8 @@ TEST(BestTimes, ShortFileKeepsWhatItSuppliedAndZeroesTheRest) {
 
 // A "best" that cannot be saved fails the run: said once, exit code 1, the folder left as it is.
 TEST(BestTimes, AFailedWriteIsReportedOnceAndTheRunEndsWithOne) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   writeStartupFixture(dir);
   // A directory named "best" cannot be replaced by a file.
   ASSERT_EQ(mkdir((dir + "/best").c_str(), 0755), 0);
@@ -257,7 +267,8 @@ class DisplayPath : public testing::TestWithParam<DisplayPathCase> {};
 
 // The title is the first picture: 16 EGA colours on the EGA path, the 256-colour picture on VGA.
 TEST_P(DisplayPath, FollowsTheLetterOrElseTheAdapter) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   const ProgramResult r = runProgram(TCGAME_BINARY, GetParam().args,
                                      headless({{"TCGAME_ADAPTER", GetParam().adapter},
                                                {"TCGAME_STOP_AT", "300"},
@@ -291,7 +302,8 @@ INSTANTIATE_TEST_SUITE_P(Adapters, DisplayPath,
 namespace {
 
 TEST(KeyScript, AnUnreadableLineIsReportedWithItsNumberAndTheRunDoesNotStart) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   {
     std::ofstream keys(dir + "/keys.txt");
     keys << "# fine so far\n10 +enter\n\n20 +jump\n";
@@ -305,7 +317,8 @@ TEST(KeyScript, AnUnreadableLineIsReportedWithItsNumberAndTheRunDoesNotStart) {
 
 // A file in the current directory wins over the built-in one of the same name, whatever its case.
 TEST(DataSet, ALocalFileWinsNameByNameAndTheConsoleSaysSo) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   writeBytes(dir + "/CFG", {2, 2, 0});
   {
     std::ofstream keys(dir + "/keys.txt");

@@ -122,7 +122,7 @@ class FrameTones : public testing::Test {
     for (size_t i = first; i < first + count && i < shown.size(); ++i) t.push_back(shown[i].at);
     return t;
   }
-  ScopedTempDir dir_;
+  EnteredTempDir dir_;
   std::string wavPath_;
 };
 
@@ -195,10 +195,10 @@ TEST_F(FrameTones, TheFlyOutIsHeardWholeFrom100HzUpTo180) {
 // 3000), fades without waiting and shows page 8000 for the backdrop: with no key, that page comes
 // 9003 ms after the title's page became the picture.
 TEST(TitleWait, RunsItsThreeThousandAndOneWaits) {
-  ScopedTempDir dir;
+  EnteredTempDir dir;
   resetScreensMachine();
   loadScreensData(dir);
-  dir.write("demo", {0x40});  // the demo ends after its first frame
+  dir.write("demo", std::vector<uint8_t>{0x40});  // the demo ends after its first frame
   egaMode = true;
   keyBits = 0;
   PageLog log;
@@ -315,7 +315,8 @@ std::map<std::string, std::string> tuneInPlay(const std::string& dir) {
 }
 
 TEST(TuneInPlay, RestsStartAndEndOnOneTickGridAndLastTwoTicks) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   const ProgramResult r = runProgram(TCGAME_BINARY, {}, tuneInPlay(dir), dir);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const WavFile wav = readWav(dir + "/play.wav");
@@ -350,7 +351,8 @@ TEST(TuneInPlay, RestsStartAndEndOnOneTickGridAndLastTwoTicks) {
 TEST(TuneInPlay, TheVirtualClockGivesTheSameRecordingAndTraceEveryRun) {
   std::vector<uint8_t> wav[2], trace[2];
   for (int run = 0; run < 2; ++run) {
-    const std::string dir = makeTempDir();
+    const TempDir dirFolder;
+    const std::string& dir = dirFolder.path();
     const ProgramResult r = runProgram(TCGAME_BINARY, {}, tuneInPlay(dir), dir);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     wav[run] = readBytes(dir + "/play.wav");

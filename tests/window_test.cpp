@@ -267,7 +267,8 @@ std::map<std::string, std::string> soundToFile(const std::string& dir, std::map<
 int lineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
 TEST(Manners, ARefusedCommandLineOpensNothingAndPrintsOnlyTheGamesLines) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   // No display: a window it tried to open would end the run with a message and exit code 1.
   // A settings file missing from its place is written only by a run that gets under way.
   const std::string settings = dir + "/config/tcgame.toml";
@@ -291,7 +292,8 @@ TEST(Manners, ARefusedCommandLineOpensNothingAndPrintsOnlyTheGamesLines) {
 }
 
 TEST(Manners, WithNoDisplayTheRunStopsWithOneLineNamingTheHeadlessRun) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   const ProgramResult r = runProgram(TCGAME_BINARY, {}, soundToFile(dir, {{"TCGAME_STOP_AT", "100"}}), dir);
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(lineCount(r.err), 1) << r.err;
@@ -308,7 +310,8 @@ TEST(Manners, WithNoDisplayTheRunStopsWithOneLineNamingTheHeadlessRun) {
 // An X display that does not answer: one line naming it, nothing of SDL's or the system
 // libraries' own before it, and no settings file left behind by the run that could not start.
 TEST(Manners, ADisplayThatDoesNotAnswerIsNamedAndNothingIsWritten) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   const std::string settings = dir + "/config/tcgame/tcgame.toml";
   const ProgramResult r = runProgram(
       TCGAME_BINARY, {},

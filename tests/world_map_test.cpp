@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "gfx/display.h"
 #include "gfx/palette.h"
@@ -17,7 +18,7 @@ namespace {
 
 class MissionLoad : public World1Test {
  protected:
-  World1TempDir dir;
+  EnteredTempDir dir;
   World1Mission mission;
 
   void load(uint8_t n = 1) {
@@ -230,19 +231,19 @@ TEST_F(MissionLoad, FileNamesHaveNoLeadingZeros) {
 using MissionLoadDeathTest = MissionLoad;
 
 TEST_F(MissionLoadDeathTest, AMissingFileStopsTheProgramNamingIt) {
-  dir.write("blocks.spr", {0, 0, 0, 0});  // "best" is then kept in this directory
+  dir.write("blocks.spr", std::vector<uint8_t>{0, 0, 0, 0});  // "best" is then kept in this directory
   EXPECT_EXIT(loadMission(4), testing::ExitedWithCode(1), "mapl4");
-  EXPECT_TRUE(dir.exists("best"));
-  EXPECT_EQ(dir.read("best").size(), 20u);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("best")));
+  EXPECT_EQ(readBytes(dir.file("best")).size(), 20u);
 }
 
 TEST_F(MissionLoadDeathTest, AFileShorterThanArraysAndPaletteStopsTheProgram) {
-  dir.write("blocks.spr", {0, 0, 0, 0});
+  dir.write("blocks.spr", std::vector<uint8_t>{0, 0, 0, 0});
   std::vector<uint8_t> bytes = mission.bytes();
   bytes.pop_back();
   dir.write("mapl7", bytes);
   EXPECT_EXIT(loadMission(7), testing::ExitedWithCode(1), "mapl7");
-  EXPECT_TRUE(dir.exists("best"));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("best")));
 }
 
 }  // namespace

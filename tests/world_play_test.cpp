@@ -37,7 +37,8 @@ bool onScreen(const std::string& line, const std::string& screen) {
 }
 
 TEST(MissionRun, AMissingMissionFileStopsTheProgramNamingIt) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   writeScreensDataSet(dir, 3, 3, 0);
   ASSERT_EQ(std::remove((dir + "/mapl3").c_str()), 0);
   writeKeys(dir, "20 +space\n");  // held until the title takes it
@@ -49,7 +50,8 @@ TEST(MissionRun, AMissingMissionFileStopsTheProgramNamingIt) {
 }
 
 TEST(MissionRun, TheMapScrollsTheShipFiresAndTheLastTargetWinsTheMission) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   writeScreensDataSet(dir, 2, 2, 0);
   // One target in the column under the ship's start (x 150), three rows ahead of the view.
   World1Mission mission;

@@ -171,23 +171,6 @@ bool registersAtRest(std::string* why) {
   return problems.empty();
 }
 
-GfxTempDir::GfxTempDir() : path_(makeTempDir()) {
-  char cwd[PATH_MAX];
-  if (getcwd(cwd, sizeof cwd) == nullptr) throw std::runtime_error("getcwd failed");
-  previous_ = cwd;
-  if (chdir(path_.c_str()) != 0) throw std::runtime_error("chdir failed");
-}
-
-GfxTempDir::~GfxTempDir() {
-  if (chdir(previous_.c_str()) != 0) std::perror("chdir back");
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void GfxTempDir::write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-  writeBytes(path_ + "/" + name, bytes);
-}
-
 bool haveProgram(const std::string& name) {
   const char* path = std::getenv("PATH");
   if (path == nullptr) return false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "machine/vga.h"
+#include "tests/support/program_run.h"
 
 // Mode 0Dh, drawPage 0, VGA path, built-in data off, the work buffers allocated.
 void resetGfxMachine();
@@ -49,21 +50,6 @@ uint8_t planesPixel(const Planes& planes, uint16_t base, int x, int line);
 
 // The graphics registers in the resting state that every drawing routine leaves.
 bool registersAtRest(std::string* why = nullptr);
-
-// Runs a test in a fresh temporary current directory and goes back afterwards.
-class GfxTempDir {
- public:
-  GfxTempDir();
-  ~GfxTempDir();
-  GfxTempDir(const GfxTempDir&) = delete;
-  GfxTempDir& operator=(const GfxTempDir&) = delete;
-  const std::string& path() const { return path_; }
-  void write(const std::string& name, const std::vector<uint8_t>& bytes) const;
-
- private:
-  std::string path_;
-  std::string previous_;
-};
 
 // True when the program is found on PATH.
 bool haveProgram(const std::string& name);

@@ -95,7 +95,8 @@ std::vector<PlayedFrame> playInProcess(int mission, const std::vector<uint8_t>& 
 }
 
 uint64_t programFirstPlayRetrace(int mission) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   const std::string keys = dir + "/keys";
   const std::string title = goldenTitleKeys();
   writeBytes(keys, std::vector<uint8_t>(title.begin(), title.end()));
@@ -103,8 +104,6 @@ uint64_t programFirstPlayRetrace(int mission) {
   golden.stopAt = 1000;  // well after the title and the mission screen
   std::string error, trace;
   runGolden(mission, keys, golden, error, nullptr, &trace);
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
   const std::vector<PlayedFrame> frames = playedFrames(trace);
   return frames.empty() ? 0 : frames.front().retrace;
 }
@@ -185,7 +184,8 @@ void writeGolden(const std::string& path, int mission, const Golden& golden) {
 bool runGolden(int mission, const std::string& keysPath, Golden& golden, std::string& error,
                std::vector<uint8_t>* record, std::string* traceText,
                const std::map<std::string, std::string>& extraEnv, std::string* errText) {
-  const std::string dir = makeTempDir();
+  const TempDir dirFolder;
+  const std::string& dir = dirFolder.path();
   const uint8_t n = static_cast<uint8_t>(mission);
   writeBytes(dir + "/cfg", {n, n, 3});
   std::string at;
@@ -222,7 +222,5 @@ bool runGolden(int mission, const std::string& keysPath, Golden& golden, std::st
     c.hash = goldenHash(pixels);
   }
   if (record != nullptr) *record = readBytes(dir + "/record");
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
   return ok;
 }

@@ -12,22 +12,6 @@ namespace kitfixture {
 
 using namespace tcdata;
 
-TempDir::TempDir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "kit_test_XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = tmpl;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-void TempDir::write(const std::string& name, const std::string& text) const {
-  std::filesystem::create_directories(std::filesystem::path(file(name)).parent_path());
-  std::ofstream(file(name), std::ios::binary) << text;
-}
-
 int patternPixel(int c, int r) {
   const int v = (c * 5 + r * 3 + (c ^ r)) % 19;
   return v >= 16 ? -1 : v;

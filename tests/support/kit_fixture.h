@@ -8,23 +8,11 @@
 
 #include "kit/formats.h"
 #include "kit/png_io.h"
+#include "tests/support/program_run.h"
 
 namespace kitfixture {
 
-// A fresh directory under the system's temporary directory, removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  void write(const std::string& name, const std::string& text) const;
-
- private:
-  std::string path_;
-};
+using ::TempDir;
 
 // A sprite of w bytes x h rows whose pixels come from f(c, r): -1 transparent, else 0..15.
 tcdata::Sprite makeSprite(int widthBytes, int height, const std::function<int(int, int)>& f);

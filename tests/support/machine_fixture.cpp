@@ -42,37 +42,3 @@ void setPlanarPixel(uint16_t lineStart, int x, uint8_t colour) {
   }
 }
 
-MachineTempDir::MachineTempDir() {
-  std::string pattern = std::filesystem::temp_directory_path().string() + "/tcgame-host-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-  char cwd[PATH_MAX];
-  if (getcwd(cwd, sizeof cwd) == nullptr) throw std::runtime_error("getcwd failed");
-  previous_ = cwd;
-  if (chdir(path_.c_str()) != 0) throw std::runtime_error("chdir failed");
-}
-
-MachineTempDir::~MachineTempDir() {
-  if (chdir(previous_.c_str()) != 0) std::perror("chdir back");
-  std::error_code ignored;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
-  for (const auto& e : std::filesystem::recursive_directory_iterator(path_, ignored))
-    if (e.is_directory(ignored))
-      std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                   ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void MachineTempDir::write(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(path_ + "/" + name, std::ios::binary);
-  out << bytes;
-  if (!out) throw std::runtime_error("cannot write " + name);
-}
-
-std::string machineReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "";
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}

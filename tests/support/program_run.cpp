@@ -7,21 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
-
-namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-}  // namespace
 
 std::string makeTempDir() {
   const char* base = std::getenv("TMPDIR");
@@ -30,6 +23,44 @@ std::string makeTempDir() {
   buffer.push_back('\0');
   if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   return buffer.data();
+}
+
+TempDir::TempDir() : path_(makeTempDir()) {}
+
+// A test may have taken its own rights away from folders in it: they are given back first.
+TempDir::~TempDir() {
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+  for (const auto& e : fs::recursive_directory_iterator(path_, ignored))
+    if (e.is_directory(ignored)) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  fs::remove_all(path_, ignored);
+}
+
+void TempDir::write(const std::string& name, const std::string& text) const {
+  write(name, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+void TempDir::write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+  std::filesystem::create_directories(std::filesystem::path(file(name)).parent_path());
+  writeBytes(file(name), bytes);
+}
+
+EnteredTempDir::EnteredTempDir() {
+  char cwd[PATH_MAX];
+  if (getcwd(cwd, sizeof cwd) == nullptr) throw std::runtime_error("getcwd failed");
+  previous_ = cwd;
+  if (chdir(path().c_str()) != 0) throw std::runtime_error("chdir failed");
+}
+
+// Back to the folder it came from before the directory goes.
+EnteredTempDir::~EnteredTempDir() {
+  if (chdir(previous_.c_str()) != 0) std::perror("chdir back");
+}
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 RunningProgram startProgram(const std::string& binary, const std::vector<std::string>& args,
@@ -78,8 +109,8 @@ ProgramResult finishProgram(const RunningProgram& running, int timeLimitSeconds)
     usleep(10000);
   }
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.out = slurp(running.outPath);
-  result.err = slurp(running.errPath);
+  result.out = readText(running.outPath);
+  result.err = readText(running.errPath);
   std::remove(running.outPath.c_str());
   std::remove(running.errPath.c_str());
   return result;
@@ -94,15 +125,16 @@ ProgramResult runProgram(const std::string& binary, const std::vector<std::strin
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 std::vector<uint8_t> readBytes(const std::string& path) {
-  const std::string s = slurp(path);
+  const std::string s = readText(path);
   return std::vector<uint8_t>(s.begin(), s.end());
 }
 
 std::vector<std::string> readLines(const std::string& path) {
-  std::istringstream in(slurp(path));
+  std::istringstream in(readText(path));
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;

@@ -32,6 +32,34 @@ ProgramResult finishProgram(const RunningProgram& running, int timeLimitSeconds 
 
 // A fresh empty directory under the system's temporary directory.
 std::string makeTempDir();
+// A fresh directory (makeTempDir), removed with everything in it when the object goes. Writing
+// a file that cannot be written throws.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  // Writes a file of the directory, making the folders on its way.
+  void write(const std::string& name, const std::string& text) const;
+  void write(const std::string& name, const std::vector<uint8_t>& bytes) const;
+
+ private:
+  std::string path_;
+};
+// A fresh directory made the current one, and the one before made current again when it goes.
+class EnteredTempDir : public TempDir {
+ public:
+  EnteredTempDir();
+  ~EnteredTempDir();
+
+ private:
+  std::string previous_;
+};
+// A whole file as text ("" when it cannot be read).
+std::string readText(const std::string& path);
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> readBytes(const std::string& path);
 std::vector<std::string> readLines(const std::string& path);

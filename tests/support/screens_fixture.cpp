@@ -45,23 +45,6 @@ void fillLines(uint16_t base, int first, int last, uint8_t colour) {
         vga.planes[p][static_cast<uint16_t>(base + 40 * line + c)] = ((colour >> p) & 1) ? 0xFF : 0x00;
 }
 
-ScopedTempDir::ScopedTempDir() : path_(makeTempDir()) {
-  char cwd[PATH_MAX];
-  if (getcwd(cwd, sizeof cwd) == nullptr) throw std::runtime_error("getcwd failed");
-  previous_ = cwd;
-  if (chdir(path_.c_str()) != 0) throw std::runtime_error("chdir failed");
-}
-
-ScopedTempDir::~ScopedTempDir() {
-  if (chdir(previous_.c_str()) != 0) std::perror("chdir back");
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void ScopedTempDir::write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-  writeBytes(path_ + "/" + name, bytes);
-}
-
 
 namespace {
 
@@ -155,7 +138,7 @@ void openAndClosePause(ScreenWatch& w) {
   }
 }
 
-void loadScreensData(const ScopedTempDir& dir, uint8_t firstMission, uint8_t lastMission, uint8_t credits) {
+void loadScreensData(const EnteredTempDir& dir, uint8_t firstMission, uint8_t lastMission, uint8_t credits) {
   writeScreensDataSet(dir.path(), firstMission, lastMission, credits);
   if (pictureBuffer == nullptr) allocatePictureBuffer();
   if (fileBuffer == nullptr) allocateFileBuffer();
@@ -165,7 +148,7 @@ void loadScreensData(const ScopedTempDir& dir, uint8_t firstMission, uint8_t las
     throw std::runtime_error("the screens' fixture data did not load");
 }
 
-void startScreensMachine(const ScopedTempDir& dir) {
+void startScreensMachine(const EnteredTempDir& dir) {
   resetScreensMachine();
   loadScreensData(dir);
   egaMode = false;

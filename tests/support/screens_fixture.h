@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program_run.h"
+
 // The test machine (headless, virtual time, BIOS vectors, mode 0Dh, built-in data off), drawPage 0.
 void resetScreensMachine();
 
@@ -13,21 +15,6 @@ void resetScreensMachine();
 uint8_t pagePixel(uint16_t base, int x, int line);
 // Fills lines first..last of the page at base with one colour, straight into the planes.
 void fillLines(uint16_t base, int first, int last, uint8_t colour);
-
-// Runs a test in a fresh temporary directory and goes back to the old one afterwards.
-class ScopedTempDir {
- public:
-  ScopedTempDir();
-  ~ScopedTempDir();
-  ScopedTempDir(const ScopedTempDir&) = delete;
-  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
-  const std::string& path() const { return path_; }
-  void write(const std::string& name, const std::vector<uint8_t>& bytes) const;
-
- private:
-  std::string path_;
-  std::string previous_;
-};
 
 // Watches the display from the timer interrupt: the interval timer is set to tick eight times a
 // retrace and interrupt 8 runs the watch. Shown pages are counted exactly, per screen, by the
@@ -82,8 +69,8 @@ void openAndClosePause(ScreenWatch& w);
 
 // Writes the screens' data set into dir (the current directory) and loads the sprite banks, the
 // font and the work buffers from it, as start-up does.
-void loadScreensData(const ScopedTempDir& dir, uint8_t firstMission = 1, uint8_t lastMission = 10,
+void loadScreensData(const EnteredTempDir& dir, uint8_t firstMission = 1, uint8_t lastMission = 10,
                      uint8_t credits = 3);
 // A reset machine with the screens' data loaded, the VGA path, no key held and sound setting 1
 // (effects on, music off), as the screens' tests start.
-void startScreensMachine(const ScopedTempDir& dir);
+void startScreensMachine(const EnteredTempDir& dir);

@@ -183,32 +183,6 @@ std::vector<uint8_t> World1Mission::bytes() const {
   return out;
 }
 
-World1TempDir::World1TempDir() {
-  previous_ = std::filesystem::current_path().string();
-  std::string pattern = (std::filesystem::temp_directory_path() / "tcgame-world1-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a temporary directory";
-  path_ = pattern;
-  std::filesystem::current_path(path_);
-}
-
-World1TempDir::~World1TempDir() {
-  std::filesystem::current_path(previous_);
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void World1TempDir::write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-  std::ofstream out(path_ + "/" + name, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-bool World1TempDir::exists(const std::string& name) const { return std::filesystem::exists(path_ + "/" + name); }
-
-std::vector<uint8_t> World1TempDir::read(const std::string& name) const {
-  std::ifstream in(path_ + "/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 uint8_t world1Pixel(uint16_t base, int x, int line) {
   const uint16_t offset = static_cast<uint16_t>(base + 40 * line + x / 8);
   const int bit = 7 - x % 8;

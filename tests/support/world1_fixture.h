@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/program_run.h"
+
 // Blocks bank: kWorld1Blocks blocks of 32 x 32 pixels, block k solid in world1BlockColour(k).
 // The wreck block is kWorld1Blocks - 2.
 constexpr int kWorld1Blocks = 12;
@@ -50,23 +52,6 @@ struct World1Mission {
   std::vector<uint8_t> bytes() const;
 };
 
-// A fresh temporary directory made the current one for the life of the object; the old current
-// directory comes back afterwards.
-class World1TempDir {
- public:
-  World1TempDir();
-  ~World1TempDir();
-  World1TempDir(const World1TempDir&) = delete;
-  World1TempDir& operator=(const World1TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  void write(const std::string& name, const std::vector<uint8_t>& bytes) const;
-  bool exists(const std::string& name) const;
-  std::vector<uint8_t> read(const std::string& name) const;
-
- private:
-  std::string path_;
-  std::string previous_;
-};
 
 // Colour 0..15 of pixel (x, line) of the 320-pixel-wide area at display offset base.
 uint8_t world1Pixel(uint16_t base, int x, int line);
