@@ -230,6 +230,10 @@
     canvas.style.height = ch + 'px';
     sizeCanvas(cw, ch);
     const side = Math.floor((w - cw) / 2);
+    // Landscape centres the picture in the stage (portrait's column does it there).
+    const box = $('screen-box').style;
+    box.left = landscape ? side + 'px' : '';
+    box.top = landscape ? Math.floor((h - ch) / 2) + 'px' : '';
     const info = $('info');
     info.style.width = landscape ? side + 'px' : '';
     body.classList.toggle('no-room', landscape && side < INFO_WIDTH);
