@@ -904,7 +904,7 @@
 
   // --- The run ----------------------------------------------------------------------------------
 
-  const run = { state: 'idle', module: null, restart: false, startedAt: 0, runningAt: 0, exitCode: null };
+  const run = { state: 'idle', module: null, restart: false, startedAt: 0, runningAt: 0, exitCode: null, waits: 0 };
   let compiled = null;
 
   function compileGame() {
@@ -943,7 +943,7 @@
     present: present,
     takeInput: takeInput,
     // The game is about to wait: what it made since its last wait goes out.
-    beforeWait: flushAudio,
+    beforeWait: function () { run.waits += 1; flushAudio(); },
     stillWait: stillWait,
     audioOpen: function () { return !!(window.AudioContext || window.webkitAudioContext); },
     audioPush: audioPush,
@@ -1279,6 +1279,8 @@
     // Changed pictures the game showed, and those drawn onto the canvas (at most one a frame).
     get pictures() { return picture.changed; },
     get drawn() { return picture.drawn; },
+    // The game's waits handed to the page (it wakes once at the end of each).
+    get waits() { return run.waits; },
     get trace() { return trace.lines; },
     get lastTrace() { return trace.last; },
     get messages() { return messages.slice(); },
