@@ -3,7 +3,9 @@
 // GPU process, as a share of one core, over a stretch of play, a still pause screen and the still
 // title. Read from /proc (user + system time of each process), so Linux only.
 // Usage: node web-cpu.mjs WEB_DIR   (PLAY_SECONDS, STILL_SECONDS change the stretches;
-// BENCH_THREADS=1 prints the time by thread, BENCH_PROFILE=1 the page's busiest JavaScript and
+// BENCH_THREADS=1 prints the time by thread, BENCH_FLOOR=1 first measures the browser's own floor
+// (a blank page, a still canvas of the game's size, and the same canvas given a new picture at
+// every display frame), BENCH_PROFILE=1 the page's busiest JavaScript and
 // wasm functions by self time, sampled through the DevTools protocol: a page built with
 // -DCMAKE_EXE_LINKER_FLAGS=--profiling-funcs names the wasm functions.)
 import { readFileSync, readdirSync } from 'node:fs';
@@ -132,7 +134,36 @@ async function fly(page, ms) {
   await page.keyboard.up('Space');
 }
 
-const canvasFrames = (page) => page.evaluate(() => (window.tcgame && tcgame.drawn) || 0);
+// The browser's floor: pages without the game, with a 320 x 200 canvas shown as large as the
+// game's picture on this screen (960 x 720) and, for 'frames', a new picture at every display frame.
+const FLOOR_PAGES = [['blank page', ''], ['still canvas', 'still'], ['canvas, new picture each frame', 'frames']];
+function floorPage(kind) {
+  if (!kind) return '<!DOCTYPE html><title>blank</title>';
+  return `<!DOCTYPE html><body style="margin:0;background:#000"><canvas width="320" height="200"
+    style="display:block;margin:auto;width:960px;height:720px;image-rendering:pixelated"></canvas><script>
+    (function () {  // each page's names its own: setContent keeps the window
+      const c = document.querySelector('canvas').getContext('2d', { alpha: false });
+      const picture = c.createImageData(320, 200);
+      let n = 0;
+      const draw = function () {
+        for (let i = 0; i < picture.data.length; i += 4) { picture.data[i] = (i >> 2) + n; picture.data[i + 3] = 255; }
+        c.putImageData(picture, 0, 0);
+        ++n;
+        if (${kind === 'frames'}) requestAnimationFrame(draw);
+      };
+      draw();
+    })();</script>`;
+}
+
+async function measureFloor(browser, marker, rows) {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
+  for (const [what, kind] of FLOOR_PAGES) {
+    await page.setContent(floorPage(kind));
+    await page.waitForTimeout(1000);
+    rows.push([`floor: ${what}`, await measure(browserProcess(marker), Math.min(STILL_SECONDS, 5), (ms) => page.waitForTimeout(ms))]);
+  }
+  await page.close();
+}
 
 async function main() {
   const { server, port } = await startServer(webDir);
@@ -140,6 +171,7 @@ async function main() {
   const browser = await chromium.launch({ executablePath: findChromium(), headless: true, args: CHROMIUM_FLAGS.concat(marker) });
   const rows = [];
   try {
+    if (process.env.BENCH_FLOOR) await measureFloor(browser, marker, rows);
     const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
     await page.goto(`http://127.0.0.1:${port}/${process.env.BENCH_QUERY || ''}`);
     await waitRunning(page);
