@@ -2,7 +2,12 @@
 // The page's cost in headless Chromium (software rendering): the CPU time of the renderer and the
 // GPU process, as a share of one core, over a stretch of play, a still pause screen and the still
 // title. Read from /proc (user + system time of each process), so Linux only.
-// Usage: node web-cpu.mjs WEB_DIR   (PLAY_SECONDS, STILL_SECONDS change the stretches)
+// Usage: node web-cpu.mjs WEB_DIR   (PLAY_SECONDS, STILL_SECONDS change the stretches;
+// BENCH_THREADS=1 prints the time by thread, BENCH_FLOOR=1 first measures the browser's own floor
+// (a blank page, a still canvas of the game's size, and the same canvas given a new picture at
+// every display frame), BENCH_PROFILE=1 the page's busiest JavaScript and
+// wasm functions by self time, sampled through the DevTools protocol: a page built with
+// -DCMAKE_EXE_LINKER_FLAGS=--profiling-funcs names the wasm functions.)
 import { readFileSync, readdirSync } from 'node:fs';
 import { chromium } from 'playwright-core';
 import { CHROMIUM_FLAGS, findChromium, startServer, waitFor, press, waitRunning } from './harness.mjs';
@@ -76,13 +81,32 @@ function threadTicks(pids) {
 
 function ticksOf(pids) { return pids.reduce((sum, pid) => sum + ((stat(pid) || { ticks: 0 }).ticks), 0); }
 
+// The functions of the page's main thread with the most self time, as a share of one core.
+async function profiled(cdp, elapsedMs, work) {
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 500 });
+  await cdp.send('Profiler.start');
+  await work();
+  const { profile } = await cdp.send('Profiler.stop');
+  const nodes = new Map(profile.nodes.map((n) => [n.id, n.callFrame]));
+  const self = new Map();
+  profile.samples.forEach((id, i) => {
+    const f = nodes.get(id);
+    const name = `${f.functionName || '(anonymous)'} ${f.url.slice(f.url.lastIndexOf('/') + 1)}`;
+    self.set(name, (self.get(name) || 0) + (profile.timeDeltas[i] || 0));
+  });
+  const top = [...self].filter(([name]) => !name.startsWith('(idle)')).sort((a, b) => b[1] - a[1]).slice(0, 12);
+  console.log(`  busiest: ${top.map(([name, us]) => `${name} ${(us / 10 / elapsedMs()).toFixed(2)}`).join(', ')}`);
+}
+
 // Percent of a core each kind of process spent while `during` ran for `seconds`.
-async function measure(browserPid, seconds, during) {
+async function measure(browserPid, seconds, during, cdp) {
   const procs = chromiumProcesses(browserPid);
   const all = procs.renderer.concat(procs.gpu);
   const threads0 = threadTicks(all);
   const r0 = ticksOf(procs.renderer), g0 = ticksOf(procs.gpu), t0 = performance.now();
-  await during(seconds * 1000);
+  if (cdp) await profiled(cdp, () => performance.now() - t0, () => during(seconds * 1000));
+  else await during(seconds * 1000);
   const elapsed = (performance.now() - t0) / 1000;
   const share = (ticks) => (100 * ticks / TICKS_PER_SECOND) / elapsed;
   if (process.env.BENCH_THREADS) {
@@ -110,7 +134,36 @@ async function fly(page, ms) {
   await page.keyboard.up('Space');
 }
 
-const canvasFrames = (page) => page.evaluate(() => (window.tcgame && tcgame.drawn) || 0);
+// The browser's floor: pages without the game, with a 320 x 200 canvas shown as large as the
+// game's picture on this screen (960 x 720) and, for 'frames', a new picture at every display frame.
+const FLOOR_PAGES = [['blank page', ''], ['still canvas', 'still'], ['canvas, new picture each frame', 'frames']];
+function floorPage(kind) {
+  if (!kind) return '<!DOCTYPE html><title>blank</title>';
+  return `<!DOCTYPE html><body style="margin:0;background:#000"><canvas width="320" height="200"
+    style="display:block;margin:auto;width:960px;height:720px;image-rendering:pixelated"></canvas><script>
+    (function () {  // each page's names its own: setContent keeps the window
+      const c = document.querySelector('canvas').getContext('2d', { alpha: false });
+      const picture = c.createImageData(320, 200);
+      let n = 0;
+      const draw = function () {
+        for (let i = 0; i < picture.data.length; i += 4) { picture.data[i] = (i >> 2) + n; picture.data[i + 3] = 255; }
+        c.putImageData(picture, 0, 0);
+        ++n;
+        if (${kind === 'frames'}) requestAnimationFrame(draw);
+      };
+      draw();
+    })();</script>`;
+}
+
+async function measureFloor(browser, marker, rows) {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
+  for (const [what, kind] of FLOOR_PAGES) {
+    await page.setContent(floorPage(kind));
+    await page.waitForTimeout(1000);
+    rows.push([`floor: ${what}`, await measure(browserProcess(marker), Math.min(STILL_SECONDS, 5), (ms) => page.waitForTimeout(ms))]);
+  }
+  await page.close();
+}
 
 async function main() {
   const { server, port } = await startServer(webDir);
@@ -118,19 +171,21 @@ async function main() {
   const browser = await chromium.launch({ executablePath: findChromium(), headless: true, args: CHROMIUM_FLAGS.concat(marker) });
   const rows = [];
   try {
+    if (process.env.BENCH_FLOOR) await measureFloor(browser, marker, rows);
     const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
     await page.goto(`http://127.0.0.1:${port}/${process.env.BENCH_QUERY || ''}`);
     await waitRunning(page);
     await waitFor(page, 'the title revealed', () => tcgame.retrace > 280);
     const pid = browserProcess(marker);
     const sleep = (ms) => page.waitForTimeout(ms);
-    rows.push(['still title', await measure(pid, Math.min(STILL_SECONDS, 5), sleep)]);
+    const cdp = process.env.BENCH_PROFILE ? await page.context().newCDPSession(page) : null;
+    rows.push(['still title', await measure(pid, Math.min(STILL_SECONDS, 5), sleep, cdp)]);
     await press(page, 'Enter');
     await page.waitForTimeout(6000);  // the mission intro
-    rows.push(['play', await measure(pid, PLAY_SECONDS, (ms) => fly(page, ms))]);
+    rows.push(['play', await measure(pid, PLAY_SECONDS, (ms) => fly(page, ms), cdp)]);
     await press(page, 'Enter');
     await page.waitForTimeout(1000);
-    rows.push(['still pause screen', await measure(pid, STILL_SECONDS, sleep)]);
+    rows.push(['still pause screen', await measure(pid, STILL_SECONDS, sleep, cdp)]);
   } finally {
     await browser.close();
     server.kill();

@@ -50,22 +50,28 @@ class SpeakerProcessor extends AudioWorkletProcessor {
   process(inputs, outputs) {
     const out = outputs[0][0];
     if (!this.primed && this.queued() >= PRIME) this.primed = true;
-    for (let i = 0; i < out.length; ++i) {
-      if (this.primed && this.queued() > 1) {
-        const at = Math.floor(this.tail);
-        const frac = this.tail - at;
-        const a = this.ring[at % CAPACITY], b = this.ring[(at + 1) % CAPACITY];
-        this.last = a + (b - a) * frac;
-        out[i] = this.last;
-        this.tail += this.step;
-        this.stats.played += 1;
-      } else {
-        this.primed = false;
-        this.last *= 0.995;
-        out[i] = this.last;
-        this.stats.padded += 1;
+    let i = 0;
+    if (this.primed) {
+      // The queue's samples, read at the output's rate, while more than one is left.
+      const ring = this.ring, step = this.step, end = this.head - 1;
+      let tail = this.tail, last = this.last;
+      for (; i < out.length && Math.floor(tail) < end; ++i) {
+        const at = Math.floor(tail);
+        const a = ring[at % CAPACITY], b = ring[(at + 1) % CAPACITY];
+        last = a + (b - a) * (tail - at);
+        out[i] = last;
+        tail += step;
       }
+      this.tail = tail;
+      this.last = last;
+      this.stats.played += i;
+      if (i < out.length) this.primed = false;
     }
+    for (let j = i; j < out.length; ++j) {
+      this.last *= 0.995;
+      out[j] = this.last;
+    }
+    this.stats.padded += out.length - i;
     this.watchFill(out.length);
     return true;
   }

@@ -121,6 +121,7 @@
     frameRequest: 0,
     drawn: 0,           // pictures drawn onto the canvas
     changed: 0,         // changed pictures the game showed
+    unchangedRun: 0,    // retraces since the last changed picture
   };
 
   function allBlack(rgba) {
@@ -132,7 +133,8 @@
 
   function present(rgba, retrace) {
     picture.retrace = retrace;
-    if (rgba === null) return;
+    if (rgba === null) { picture.unchangedRun += 1; return; }
+    picture.unchangedRun = 0;
     picture.changed += 1;
     image.data.set(rgba);
     if (!picture.pending) {
@@ -228,6 +230,10 @@
     canvas.style.height = ch + 'px';
     sizeCanvas(cw, ch);
     const side = Math.floor((w - cw) / 2);
+    // Landscape centres the picture in the stage (portrait's column does it there).
+    const box = $('screen-box').style;
+    box.left = landscape ? side + 'px' : '';
+    box.top = landscape ? Math.floor((h - ch) / 2) + 'px' : '';
     const info = $('info');
     info.style.width = landscape ? side + 'px' : '';
     body.classList.toggle('no-room', landscape && side < INFO_WIDTH);
@@ -336,6 +342,7 @@
   function send(code, pressed) {
     if (code & E0) input.queue.push(0xE0);
     input.queue.push(pressed ? code & 0xFF : (code & 0xFF) | 0x80);
+    wakeForInput();
   }
 
   // One more or one fewer holder (a key, a touch control, a controller) of game key k: the make
@@ -466,6 +473,7 @@
 
   function onKey(event) {
     if (forThePage(event)) return;
+    wakeForInput();  // the host's keys too, which the game takes at its next retrace
     const down = event.type === 'keydown';
     for (const handler of keyHandlers) {
       if (handler(event)) { event.preventDefault(); return; }
@@ -630,6 +638,23 @@
       for (let k = 0; k < sources.length; ++k) setPadSource(sources, k, 3, false);
       pads.delete(index);
     }
+  }
+
+  // --- A still screen: the game wakes less often -------------------------------------------------
+
+  // Half a second without a changed picture, no sound playing and no controller to poll at every
+  // retrace: the game's waits may last this long, so that a still screen wakes the page ten times
+  // a second rather than seventy. What the game does is the same, only bunched; a key or a touch
+  // wakes it at once.
+  const STILL_AFTER_RETRACES = 35;
+  const STILL_WAIT_MS = 100;
+  function stillWait() {
+    if (picture.unchangedRun < STILL_AFTER_RETRACES || padsAnnounced || input.queue.length > 0) return 0;
+    if (audio.ready && !audio.suspended) return 0;
+    return STILL_WAIT_MS;
+  }
+  function wakeForInput() {
+    if (run.module && run.module.tcgameWakeForInput) run.module.tcgameWakeForInput();
   }
 
   function takeInput(out) {
@@ -879,7 +904,7 @@
 
   // --- The run ----------------------------------------------------------------------------------
 
-  const run = { state: 'idle', module: null, restart: false, startedAt: 0, runningAt: 0, exitCode: null };
+  const run = { state: 'idle', module: null, restart: false, startedAt: 0, runningAt: 0, exitCode: null, waits: 0 };
   let compiled = null;
 
   function compileGame() {
@@ -918,7 +943,8 @@
     present: present,
     takeInput: takeInput,
     // The game is about to wait: what it made since its last wait goes out.
-    beforeWait: flushAudio,
+    beforeWait: function () { run.waits += 1; flushAudio(); },
+    stillWait: stillWait,
     audioOpen: function () { return !!(window.AudioContext || window.webkitAudioContext); },
     audioPush: audioPush,
     audioClose: function () {},
@@ -946,6 +972,7 @@
     for (const release of touch.releases) release();
     picture.first = null;
     picture.retrace = -1;
+    picture.unchangedRun = 0;
     picture.opened = null;
     const args = params.has('arg') ? [params.get('arg')] : [];
     compileGame().then(function (wasm) {
@@ -1252,6 +1279,8 @@
     // Changed pictures the game showed, and those drawn onto the canvas (at most one a frame).
     get pictures() { return picture.changed; },
     get drawn() { return picture.drawn; },
+    // The game's waits handed to the page (it wakes once at the end of each).
+    get waits() { return run.waits; },
     get trace() { return trace.lines; },
     get lastTrace() { return trace.last; },
     get messages() { return messages.slice(); },

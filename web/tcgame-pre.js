@@ -79,21 +79,41 @@ function makeTraceDevice(page) {
 // The timer of the game's waits. A wait resolves through a message rather than straight from the
 // timer, so that the next wait's timer is not nested in this one's and the browser does not
 // stretch it to 4 ms. Before each wait the page sends out what the game made since the last
-// (the speaker's samples). tcgameWakeNow ends the current wait at once.
+// (the speaker's samples). While nothing moves and nothing sounds, the page may let a wait last
+// longer (stillWait): the game then catches up on the retraces it slept through in one go, and
+// wakes about ten times a second rather than at every retrace. Input ends such a wait at its own
+// time (tcgameWakeForInput), so a key still reaches the game at once. tcgameWakeNow ends the
+// current wait at once.
 (function () {
   const channel = new MessageChannel();
   let wake = null;
   let timer = 0;
+  let due = 0;          // when the wait the game asked for ends
+  let stretched = false;
+  const resolveSoon = function () { channel.port2.postMessage(0); };
   channel.port1.onmessage = function () { Module.tcgameWakeNow(); };
   Module.tcgameWait = function (ms) {
-    Module.tcgamePage.beforeWait();
+    const page = Module.tcgamePage;
+    page.beforeWait();
+    const longer = page.stillWait();
+    due = performance.now() + ms;
+    stretched = longer > ms;
     return new Promise(function (resolve) {
       wake = resolve;
-      timer = setTimeout(function () { channel.port2.postMessage(0); }, ms);
+      timer = setTimeout(resolveSoon, stretched ? longer : ms);
     });
+  };
+  Module.tcgameWakeForInput = function () {
+    if (!wake || !stretched) return;
+    stretched = false;
+    clearTimeout(timer);
+    const left = due - performance.now();
+    if (left > 0) timer = setTimeout(resolveSoon, left);
+    else resolveSoon();
   };
   Module.tcgameWakeNow = function () {
     clearTimeout(timer);
+    stretched = false;
     const resolve = wake;
     wake = null;
     if (resolve) resolve();

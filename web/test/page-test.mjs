@@ -3,10 +3,11 @@
 // headless through playwright-core and checks the page as a player meets it: the title picture
 // (pixel for pixel against the desktop build's capture of the same retrace), a key that starts a
 // game and its mission intro, Fire making a shot, no touch controls on a desktop screen, a still
-// pause screen that draws nothing, F12's PNG, "best" kept over a reload, a dropped file that is no
-// data file refused by name, a dropped "cfg" that changes the start mission; then phones in
-// landscape and portrait (the picture's size, touch on Fire, the stick, both at once), a key binding
-// from the settings panel kept over a reload, and offline play with a new build replacing the old.
+// pause screen that draws nothing and wakes the game seldom but takes a key at once, F12's PNG,
+// "best" kept over a reload, a dropped file that is no data file refused by name, a dropped "cfg"
+// that changes the start mission; then phones in landscape and portrait (the picture's size, touch
+// on Fire, the stick, both at once), a key binding from the settings panel kept over a reload, and
+// offline play with a new build replacing the old.
 // Usage: node page-test.mjs WEB_DIR NATIVE_TCGAME   (CHROMIUM names the browser, else PATH)
 import { spawnSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
@@ -387,9 +388,34 @@ async function main() {
     check(/^tcgame-.*\.png$/.test(download.suggestedFilename()) && unlike === 0,
       `F12 downloads the picture as a PNG at 4:3 (${download.suggestedFilename()}, ${png.width} x ${png.height}, ${unlike} pixels unlike the picture)`);
 
+    // Once the speaker is still too, the still screen wakes the game about ten times a second
+    // rather than at every retrace; a key still reaches the game at once.
+    await waitFor(page, 'a still speaker', () => !tcgame.audio.running, null, 3000).catch(() => null);
+    const woken = await page.evaluate(async () => {
+      const w0 = tcgame.waits;
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      return tcgame.waits - w0;
+    });
+    check(woken <= 20, `a still pause screen wakes the game ${woken} times a second`);
+    // The milliseconds from the key to the first page of the game that shows it held.
+    await page.evaluate(() => {
+      window.keyFelt = new Promise((resolve) => {
+        window.addEventListener('keydown', () => {
+          const t0 = performance.now(), from = tcgame.trace.length;
+          const look = setInterval(() => {
+            if (!tcgame.trace.slice(from).some((l) => !/ keys=0 /.test(l))) return;
+            clearInterval(look);
+            resolve(performance.now() - t0);
+          }, 1);
+        }, { once: true });
+      });
+    });
+
     // Esc resumes from the pause, and ends the game, which writes "best"; the browser keeps it
     // over a reload.
     await press(page, 'Escape');
+    const feltMs = await page.evaluate(() => Promise.race([window.keyFelt, new Promise((r) => setTimeout(() => r(null), 2000))]));
+    check(feltMs !== null && feltMs < 40, `the still pause screen's game has Esc ${feltMs && feltMs.toFixed(0)} ms after the key`);
     await page.waitForTimeout(300);
     await press(page, 'Escape');
     await waitFor(page, 'the end of the game', () => tcgame.state === 'ended' && tcgame.saves > 0);
