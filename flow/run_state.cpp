@@ -50,27 +50,17 @@ void visitFirstFrame(StateStream& s) { s.flag(firstFrameOfMission); }
 void visitMomentPoint(StateStream& s) {
   if (s.below(momentPoint, static_cast<uint64_t>(ResumePoint::kPauseFrame) + 1) == ResumePoint::kNone) s.fail();
 }
-// Bytes whose writers count their writes: saving over the last such save, copied only when the
-// count moved since `taken` (its value at that save); a load writes them, so it counts too.
-void visitCounted(StateStream& s, uint32_t& writes, uint32_t taken, void* bytes, size_t size) {
-  s.rawUnless(taken == writes, bytes, size);
-  if (s.loads()) ++writes;
-}
-
 // What the two work buffers hold is state. They are made, zero-filled, when first used; a state
 // makes them at once, which is the same to the game. Saving over the last such save, they are
-// copied only when a file was read into them since.
-uint32_t workBufferWritesTaken = ~0u;
-void visitWorkBuffer(StateStream& s, uint8_t* buffer, size_t size) {
-  visitCounted(s, workBufferWrites, workBufferWritesTaken, buffer, size);
-}
+// copied only when a file was read into them since (both count in workBufferWrites).
+uint32_t fileBufferTaken = ~0u, pictureBufferTaken = ~0u;
 void visitFileBuffer(StateStream& s) {
   allocateFileBuffer();
-  visitWorkBuffer(s, fileBuffer, kFileBufferSize);
+  s.rawCounted(workBufferWrites, fileBufferTaken, fileBuffer, kFileBufferSize);
 }
 void visitPictureBuffer(StateStream& s) {
   allocatePictureBuffer();
-  visitWorkBuffer(s, pictureBuffer, kPictureBufferSize);
+  s.rawCounted(workBufferWrites, pictureBufferTaken, pictureBuffer, kPictureBufferSize);
 }
 
 std::vector<GameGlobal> makeRegistry() {
@@ -114,7 +104,8 @@ std::vector<GameGlobal> makeRegistry() {
       // Bookkeeping of what the state copies.
       TCGAME_KEEP("workBufferWrites", Keep::kRun), TCGAME_KEEP("mapCellWrites", Keep::kRun),
       TCGAME_KEEP("mapTargetWrites", Keep::kRun), TCGAME_KEEP("templateWrites", Keep::kRun),
-      TCGAME_KEEP("(anonymous namespace)::workBufferWritesTaken", Keep::kRun),
+      TCGAME_KEEP("(anonymous namespace)::fileBufferTaken", Keep::kRun),
+      TCGAME_KEEP("(anonymous namespace)::pictureBufferTaken", Keep::kRun),
       TCGAME_KEEP("(anonymous namespace)::stateSteps()::steps", Keep::kRun),
       TCGAME_KEEP("blocksBank", Keep::kStartUp), TCGAME_KEEP("shipsBank", Keep::kStartUp),
       TCGAME_KEEP("font", Keep::kStartUp), TCGAME_KEEP("(anonymous namespace)::shiftedBytes", Keep::kScratch),
@@ -184,11 +175,11 @@ std::vector<StateStep>& stateSteps() {
 void visitRunState(StateStream& s) {
   static const uint64_t layout = layoutHash();
   s.expect(layout);
-  for (const StateStep& step : stateSteps()) {
+  for (StateStep& step : stateSteps()) {
     const GameGlobal* g = step.global;
     if (g == nullptr) s.rawSpans(step.spans.data(), step.spans.size(), step.bytes);
     else if (g->visit != nullptr) g->visit(s);
-    else visitCounted(s, *g->writes, step.writesTaken, g->address, g->size);
+    else s.rawCounted(*g->writes, step.writesTaken, g->address, g->size);
   }
   machineVisitState(s);
 }
@@ -222,9 +213,6 @@ void takeRunStateOver(std::vector<uint8_t>& state) {
   StateStream s = StateStream::savingOver(state);
   visitRunState(s);
   s.end();
-  workBufferWritesTaken = workBufferWrites;
-  for (StateStep& step : stateSteps())
-    if (step.global != nullptr && step.global->writes != nullptr) step.writesTaken = *step.global->writes;
 }
 
 void takeRunStateAt(ResumePoint where, std::vector<uint8_t>& state) {

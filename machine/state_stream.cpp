@@ -61,8 +61,12 @@ void StateStream::rawSpans(const StateSpan* spans, size_t count, size_t bytes) {
   for (size_t i = 0; i < count; ++i) raw(spans[i].address, spans[i].size);
 }
 
-void StateStream::rawUnless(bool unchanged, void* p, size_t n) {
+void StateStream::rawCounted(uint32_t& writes, uint32_t& taken, void* p, size_t n) {
   if (!ok_) return;
+  if (loads()) ++writes;
+  if (!savesOver()) return raw(p, n);
+  const bool unchanged = taken == writes;
+  taken = writes;
   if (unchanged && skipping() && n <= room()) {
     cursor_ += n;
     return;

@@ -27,7 +27,7 @@ class StateStream {
 
   static StateStream saving(std::vector<uint8_t>& out) { return StateStream(Mode::kSave, &out, nullptr, 0); }
   // Saving over the state this buffer held from the last such save: parts that did not change
-  // since then may be skipped (rawUnless, rawBlocks) while the layout is still the same.
+  // since then may be skipped (rawCounted, rawBlocks) while the layout is still the same.
   static StateStream savingOver(std::vector<uint8_t>& out) { return StateStream(Mode::kSaveOver, &out, nullptr, 0); }
   static StateStream checking(const uint8_t* data, size_t size) { return StateStream(Mode::kCheck, nullptr, data, size); }
   static StateStream loading(const uint8_t* data, size_t size) { return StateStream(Mode::kLoad, nullptr, data, size); }
@@ -61,8 +61,9 @@ class StateStream {
   // raw of each span in turn; `bytes` is their sum. Saving over, one bound check covers them all
   // and the small ones move without a call.
   void rawSpans(const StateSpan* spans, size_t count, size_t bytes);
-  // raw, but skipped when saving over and `unchanged` (the bytes are as the last save left them).
-  void rawUnless(bool unchanged, void* p, size_t n);
+  // raw of bytes whose every writer bumps `writes`: saving over, skipped while the count is where
+  // this part's last save over left `taken` (and `taken` then set); a load counts as a write.
+  void rawCounted(uint32_t& writes, uint32_t& taken, void* p, size_t n);
   // `planes` planes of planeSize bytes at base, raw; saving over, only their blocks (2^blockShift
   // bytes, the same block of every plane) whose `written` flag is set are copied.
   void rawBlocks(uint8_t* base, size_t planeSize, int planes, const uint8_t* written, int blockShift);

@@ -481,7 +481,6 @@ void vgaVisitState(StateStream& s) {
   if (!s.savesOver()) return visitRegisters(s);
   std::memset(vgaWrittenBlocks, 0, sizeof vgaWrittenBlocks);
   s.raw(vga.latch, offsetof(VgaState, dac) - offsetof(VgaState, latch));
-  s.rawUnless(dacWritesTaken == dacWrites, vga.dac, sizeof vga.dac);
+  s.rawCounted(dacWrites, dacWritesTaken, vga.dac, sizeof vga.dac);
   s.raw(&vga.dacWriteIndex, offsetof(VgaState, pelMask) + sizeof vga.pelMask - offsetof(VgaState, dacWriteIndex));
-  dacWritesTaken = dacWrites;
 }
