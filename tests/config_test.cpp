@@ -477,7 +477,7 @@ TEST(ConfigProgram, ABadSettingIsReportedAndTheGameStarts) {
   const std::string& dir = dirFolder.path();
   writeStartupFixture(dir);
   const std::string text = "[window]\nscale = 99\n";
-  writeBytes(dir + "/s.toml", std::vector<uint8_t>(text.begin(), text.end()));
+  writeText(dir + "/s.toml", text);
   const ProgramResult r = runProgram(
       TCGAME_BINARY, {}, {{"TCGAME_VIDEO", "none"}, {"TCGAME_STOP_AT", "5"}, {"TCGAME_CONFIG", dir + "/s.toml"}}, dir);
   EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -497,9 +497,9 @@ TEST(ConfigProgram, TheSoundSectionPicksTheDeviceAndItsLoudness) {
   const TempDir dirFolder;
   const std::string& dir = dirFolder.path();
   const std::string text = "[sound]\nvolume = 50\ndevice = \"" + dir + "/named.raw\"\nlatency_ms = 60\n";
-  writeBytes(dir + "/s.toml", std::vector<uint8_t>(text.begin(), text.end()));
+  writeText(dir + "/s.toml", text);
   const std::string keys = "250 +enter\n256 -enter\n";  // the mission intro's fly-in sounds
-  writeBytes(dir + "/keys.txt", std::vector<uint8_t>(keys.begin(), keys.end()));
+  writeText(dir + "/keys.txt", keys);
   const ProgramResult r = runProgram(TCGAME_BINARY, {},
                                      {{"TCGAME_VIDEO", "none"},
                                       {"TCGAME_CLOCK", "real"},

@@ -19,8 +19,6 @@
 
 namespace {
 
-std::vector<uint8_t> bytesOf(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
-
 // A chunk file: some bytes, then "CMAP", its length and the colour bytes, then some more.
 std::vector<uint8_t> cmapFile(const std::vector<uint8_t>& colours) {
   std::vector<uint8_t> file = bytesOf("FORMxxxxILBMBMHD");

@@ -61,7 +61,7 @@ TEST_P(PlaytestAndProgram, PlayTheSameGamePageForPage) {
 
   const std::string& dir = dirFolder.path();
   const std::string script = pilotKeyScript(mission, pilot.keys, played, firstPlay);
-  writeBytes(dir + "/keys", std::vector<uint8_t>(script.begin(), script.end()));
+  writeText(dir + "/keys", script);
   Golden run;
   run.stopAt = programRetrace(played, played.size() - 1, firstPlay) + 70;
   std::string error, trace;

@@ -916,7 +916,6 @@ INSTANTIATE_TEST_SUITE_P(
 // --- Files -----------------------------------------------------------------------------------
 
 std::string text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
-std::vector<uint8_t> bytesOf(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 class Files : public Machine {
  protected:

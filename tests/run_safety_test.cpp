@@ -183,7 +183,7 @@ TEST(PlantedLinks, AreNotWrittenThroughEvenByRoot) {
     const TempDir dirFolder;
     const std::string& dir = dirFolder.path();
     writeStartupFixture(dir);
-    writeBytes(dir + "/notes.txt", std::vector<uint8_t>(text.begin(), text.end()));
+    writeText(dir + "/notes.txt", text);
     ASSERT_EQ(symlink("notes.txt", (dir + "/best").c_str()), 0);
     const std::string owned = c.linkIsOthers ? dir + "/best" : dir + "/notes.txt";
     ASSERT_EQ(lchown(owned.c_str(), 65534, 65534), 0);
@@ -234,7 +234,7 @@ TEST(Outputs, OnAFileOfTheRunAreRefusedBeforeAnythingIsWritten) {
     const std::map<std::string, std::string> files = {{"best", best}, {"mapl1", "a mission"}, {"cfg", "abc"},
                                                       {"tcgame.toml", "[window]\nscale = 2\n"},
                                                       {"keys", "300 +enter\n"}};
-    for (const auto& [name, text] : files) writeBytes(dir + "/" + name, std::vector<uint8_t>(text.begin(), text.end()));
+    for (const auto& [name, text] : files) writeText(dir + "/" + name, text);
     ASSERT_EQ(symlink("best", (dir + "/alias").c_str()), 0);
     std::map<std::string, std::string> env = {{"TCGAME_VIDEO", "none"}, {"TCGAME_AUDIO", "none"},
                                               {"TCGAME_STOP_AT", "30"}, {"TCGAME_CONFIG", dir + "/tcgame.toml"},
@@ -320,7 +320,7 @@ TEST(Messages, ShowNulAndControlBytes) {
   writeStartupFixture(dir);
   using namespace std::string_literals;
   const std::string script = "12\0 +enter after the NUL\n"s + "30 \x1b[31m+red\n";
-  writeBytes(dir + "/keys", std::vector<uint8_t>(script.begin(), script.end()));
+  writeText(dir + "/keys", script);
   const ProgramResult r = runProgram(
       TCGAME_BINARY, {}, {{"TCGAME_VIDEO", "none"}, {"TCGAME_AUDIO", "none"}, {"TCGAME_KEYS", dir + "/keys"}}, dir);
   EXPECT_EQ(r.exitCode, 1);

@@ -73,7 +73,7 @@ std::vector<std::string> expectResumeGoesOnAsTheRun(int mission, uint64_t save, 
   TempDir dir;
   const std::string xdg = dir.path() + "/xdg";
   const std::string keys = dir.path() + "/keys";
-  writeBytes(keys, std::vector<uint8_t>(script.begin(), script.end()));
+  writeText(keys, script);
 
   Golden saved = golden;
   std::string savedTrace;
@@ -273,7 +273,7 @@ TEST(StateFile, TheProgramRefusesABadSlotInOneLineAndPlaysOn) {
     writeBytes(slot, c.bytes);
     const std::string keys = dir.path() + "/keys";
     const std::string script = goldenKeysWith(mission, "1500 +f9\n1501 -f9\n");
-    writeBytes(keys, std::vector<uint8_t>(script.begin(), script.end()));
+    writeText(keys, script);
     Golden run = golden;
     std::string err;
     ASSERT_TRUE(runGolden(mission, keys, run, error, nullptr, nullptr, {{"XDG_DATA_HOME", xdg}}, &err)) << error;
@@ -292,7 +292,7 @@ TEST(StateFile, AStateOfAnotherDataSetIsRefused) {
   const std::string xdg = dir.path() + "/xdg";
   const std::string keys = dir.path() + "/keys";
   std::string script = goldenKeysWith(mission, "1000 +f5\n1001 -f5\n");
-  writeBytes(keys, std::vector<uint8_t>(script.begin(), script.end()));
+  writeText(keys, script);
   Golden saved = golden;
   std::string error, err;
   ASSERT_TRUE(runGolden(mission, keys, saved, error, nullptr, nullptr, {{"XDG_DATA_HOME", xdg}})) << error;
@@ -308,7 +308,7 @@ TEST(StateFile, AStateOfAnotherDataSetIsRefused) {
   writeBytes(own + "/mapl5", changed);
   writeBytes(own + "/cfg", {1, 1, 3});
   script = goldenKeysWith(mission, "1500 +f9\n1501 -f9\n");
-  writeBytes(own + "/keys", std::vector<uint8_t>(script.begin(), script.end()));
+  writeText(own + "/keys", script);
   const ProgramResult r = runProgram(TCGAME_BINARY, {},
                                      {{"TCGAME_VIDEO", "none"}, {"TCGAME_AUDIO", "none"}, {"TCGAME_KEYS", "keys"},
                                       {"TCGAME_TRACE", "trace"}, {"TCGAME_STOP_AT", std::to_string(golden.stopAt)},
@@ -329,7 +329,7 @@ TEST(StateFile, SavingOrLoadingOutsidePlayIsRefused) {
   const std::string xdg = dir.path() + "/xdg";
   const std::string keys = dir.path() + "/keys";
   const std::string script = goldenKeysWith(mission, "100 +f5\n101 -f5\n150 +f9\n151 -f9\n");
-  writeBytes(keys, std::vector<uint8_t>(script.begin(), script.end()));
+  writeText(keys, script);
   Golden run = golden;
   std::string error, err;
   ASSERT_TRUE(runGolden(mission, keys, run, error, nullptr, nullptr, {{"XDG_DATA_HOME", xdg}}, &err)) << error;
@@ -483,7 +483,7 @@ TEST(Rewind, AKeyScriptRewindsTheRunAndPlayGoesOn) {
   TempDir dir;
   const std::string keys = dir.path() + "/keys";
   const std::string script = goldenKeysWith(mission, "2000 +backspace\n2140 -backspace\n");
-  writeBytes(keys, std::vector<uint8_t>(script.begin(), script.end()));
+  writeText(keys, script);
   Golden run;
   run.stopAt = golden.stopAt + 2000;
   std::string trace;
@@ -515,7 +515,7 @@ TEST(Rewind, IsSilent) {
     TempDir dir;
     const std::string keys = dir.path() + "/keys";
     const std::string script = goldenKeysWith(mission, extraKeys);
-    writeBytes(keys, std::vector<uint8_t>(script.begin(), script.end()));
+    writeText(keys, script);
     Golden run;
     run.stopAt = 2400;
     std::string error;
@@ -562,7 +562,7 @@ TEST(BestTimes, ALoadedOrRewoundMissionRecordsNoneAndSaysSoOnce) {
     TempDir dir;
     const std::string xdg = dir.path() + "/xdg", keys = dir.path() + "/keys";
     const std::string script = goldenKeysWith(mission, extraKeys);
-    writeBytes(keys, std::vector<uint8_t>(script.begin(), script.end()));
+    writeText(keys, script);
     Golden run;
     run.stopAt = stopAt;
     std::string trace, err, error;

@@ -309,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(Clocks, GameTune, testing::Values(false, true),
 std::map<std::string, std::string> tuneInPlay(const std::string& dir) {
   std::string script = "400 +enter\n404 -enter\n700 +enter\n703 -enter\n730 +right\n733 -right\n"
                        "760 +space\n763 -space\n";
-  writeBytes(dir + "/keys", std::vector<uint8_t>(script.begin(), script.end()));
+  writeText(dir + "/keys", script);
   return {{"TCGAME_VIDEO", "none"}, {"TCGAME_AUDIO", "wav:" + dir + "/play.wav"}, {"TCGAME_KEYS", dir + "/keys"},
           {"TCGAME_TRACE", dir + "/trace"}, {"TCGAME_STOP_AT", "2500"}};
 }

@@ -99,7 +99,7 @@ uint64_t programFirstPlayRetrace(int mission) {
   const std::string& dir = dirFolder.path();
   const std::string keys = dir + "/keys";
   const std::string title = goldenTitleKeys();
-  writeBytes(keys, std::vector<uint8_t>(title.begin(), title.end()));
+  writeText(keys, title);
   Golden golden;
   golden.stopAt = 1000;  // well after the title and the mission screen
   std::string error, trace;

@@ -38,7 +38,8 @@ TempDir::~TempDir() {
 }
 
 void TempDir::write(const std::string& name, const std::string& text) const {
-  write(name, std::vector<uint8_t>(text.begin(), text.end()));
+  std::filesystem::create_directories(std::filesystem::path(file(name)).parent_path());
+  writeText(file(name), text);
 }
 
 void TempDir::write(const std::string& name, const std::vector<uint8_t>& bytes) const {
@@ -127,6 +128,10 @@ void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
 }
+
+std::vector<uint8_t> bytesOf(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+void writeText(const std::string& path, const std::string& text) { writeBytes(path, bytesOf(text)); }
 
 std::vector<uint8_t> readBytes(const std::string& path) {
   const std::string s = readText(path);

@@ -61,6 +61,9 @@ class EnteredTempDir : public TempDir {
 // A whole file as text ("" when it cannot be read).
 std::string readText(const std::string& path);
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+void writeText(const std::string& path, const std::string& text);
+// A text's bytes.
+std::vector<uint8_t> bytesOf(const std::string& text);
 std::vector<uint8_t> readBytes(const std::string& path);
 std::vector<std::string> readLines(const std::string& path);
 
